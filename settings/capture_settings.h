@@ -1,0 +1,36 @@
+#pragma once
+// The four settings of an acquisition. The main window keeps two copies: the pending one that
+// the Settings dialog edits and the active one that belongs to the capture on screen.
+#include <cstdint>
+#include <string>
+
+namespace kvx {
+
+enum TriggerModeCode : std::uint8_t { AutoCmp = 0, AutoEdge = 1, Manual = 2 };
+
+struct CaptureSettings {
+  std::uint8_t FrequencyIndex = 0;  // 0 = 2 MHz, 1 = 200 kHz, 2 = 20 kHz, 3 = 2 kHz
+  std::uint32_t BufferSize = 1024;  // samples per capture: 1024 .. 32768
+  std::uint8_t TriggerMode = AutoCmp;
+  std::string PortName = "COM1";
+  friend bool operator==(const CaptureSettings&, const CaptureSettings&) = default;
+};
+
+inline constexpr int kFrequencyCount = 4;
+inline constexpr const char* kFrequencyNames[kFrequencyCount] = {"2MHz", "200kHz", "20kHz",
+                                                                 "2kHz"};
+inline constexpr int kBufferSizeCount = 6;
+inline constexpr std::uint32_t kBufferSizes[kBufferSizeCount] = {1024, 2048,  4096,
+                                                                 8192, 16384, 32768};
+inline constexpr int kTriggerModeCount = 3;
+inline constexpr const char* kTriggerModeNames[kTriggerModeCount] = {"Auto CMP", "Auto EDGE",
+                                                                     "Manual"};
+inline constexpr int kPortCount = 4;
+inline constexpr const char* kPortNames[kPortCount] = {"COM1", "COM2", "COM3", "COM4"};
+
+// The settings summary line of the tool bar, for example
+// " Settings: 2MHz, 1024 samples, Auto CMP, COM1 ". Values outside the lists (possible only
+// from a capture file) leave their part out.
+std::string SettingsSummary(const CaptureSettings& settings);
+
+}  // namespace kvx
