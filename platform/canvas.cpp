@@ -24,11 +24,13 @@ bool NarrowSteps(std::int64_t start, std::int32_t step, std::int64_t lo, std::in
 }  // namespace
 
 void Canvas::Attach(const PixelSurface& surface) {
+  FlushBatch();
   surface_ = surface;
   clip_ = SurfaceRect();
 }
 
 void Canvas::Detach() {
+  batch_.clear();
   surface_ = PixelSurface{};
   clip_ = Rect{};
 }
@@ -39,6 +41,7 @@ Rect Canvas::SurfaceRect() const {
 }
 
 void Canvas::SetClipRect(const Rect& clip) {
+  FlushBatch();
   const Rect s = SurfaceRect();
   clip_ = Rect{std::max(clip.Left, s.Left), std::max(clip.Top, s.Top),
                std::min(clip.Right, s.Right), std::min(clip.Bottom, s.Bottom)};
@@ -66,6 +69,58 @@ void Canvas::MoveTo(std::int32_t x, std::int32_t y) {
   stylePhase_ = 0;
 }
 
+void Canvas::BeginLineBatch() {
+  FlushBatch();
+  batching_ = true;
+}
+
+void Canvas::EndLineBatch() {
+  FlushBatch();
+  batching_ = false;
+}
+
+bool Canvas::ClipVertical(std::int32_t x, std::int32_t y0, std::int32_t y1, std::int32_t& top,
+                          std::int32_t& bottom) const {
+  if (x < clip_.Left || x >= clip_.Right) return false;
+  // Downwards the pixels are y0 .. y1 - 1, upwards y1 + 1 .. y0.
+  top = std::max(y0 <= y1 ? y0 : y1 + 1, clip_.Top);
+  bottom = std::min(y0 <= y1 ? y1 : y0 + 1, clip_.Bottom);
+  return top < bottom;
+}
+
+void Canvas::FlushBatch() {
+  std::size_t first = 0;
+  while (first < batch_.size()) {
+    // Spans over the same rows (all edges of one trace) are written together, row by row, and
+    // neighbouring columns as one stretch.
+    const std::int32_t top = batch_[first].Top;
+    const std::int32_t bottom = batch_[first].Bottom;
+    runs_.clear();
+    std::size_t last = first;
+    for (; last < batch_.size() && batch_[last].Top == top && batch_[last].Bottom == bottom;
+         ++last) {
+      const std::int32_t x = batch_[last].X - surface_.OriginX;
+      if (!runs_.empty() && runs_.back().second == x)
+        ++runs_.back().second;
+      else
+        runs_.emplace_back(x, x + 1);
+    }
+    Rect touched{clip_.Right, top, clip_.Left, bottom};
+    for (const auto& [from, to] : runs_) {
+      touched.Left = std::min(touched.Left, from + surface_.OriginX);
+      touched.Right = std::max(touched.Right, to + surface_.OriginX);
+    }
+    for (std::int32_t y = top; y < bottom; ++y) {
+      std::uint32_t* row =
+          surface_.Bits + static_cast<std::ptrdiff_t>(y - surface_.OriginY) * surface_.Stride;
+      for (const auto& [from, to] : runs_) std::fill(row + from, row + to, batchPixel_);
+    }
+    Damage(touched);
+    first = last;
+  }
+  batch_.clear();
+}
+
 void Canvas::LineTo(std::int32_t x, std::int32_t y) {
   const CanvasPoint from = pos_;
   const std::uint32_t phase = stylePhase_;
@@ -79,6 +134,16 @@ void Canvas::LineTo(std::int32_t x, std::int32_t y) {
 
   const std::uint32_t pen = ToPixel(Pen.Color);
   const bool dotted = Pen.Style == PenStyle::psDot;
+  const bool batchable = batching_ && Pen.Mode == PenMode::pmCopy && !dotted;
+  if (!batch_.empty() && (!batchable || pen != batchPixel_)) FlushBatch();
+  if (batchable && dx == 0) {
+    std::int32_t top = 0, bottom = 0;
+    if (ClipVertical(from.X, from.Y, y, top, bottom)) {
+      batchPixel_ = pen;
+      batch_.push_back({from.X, top, bottom});
+    }
+    return;
+  }
   const auto drawn = [&](std::int64_t i) { return !dotted || ((phase + i) & 1u) == 0; };
 
   const std::int32_t sx = Sign(dx);
@@ -131,6 +196,7 @@ void Canvas::LineTo(std::int32_t x, std::int32_t y) {
 }
 
 void Canvas::FillRect(const Rect& area, TColor color) {
+  FlushBatch();
   if (surface_.Bits == nullptr) return;
   const Rect r{std::max(area.Left, clip_.Left), std::max(area.Top, clip_.Top),
                std::min(area.Right, clip_.Right), std::min(area.Bottom, clip_.Bottom)};

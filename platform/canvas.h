@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "view/color.h"
 #include "view/diagram_geometry.h"
@@ -53,6 +55,13 @@ class Canvas {
   // Fills a rectangle (clipped) with a colour, whatever the pen.
   void FillRect(const Rect& area, TColor color);
 
+  // Between these calls, solid vertical lines drawn in copy mode are collected and written
+  // row by row when the batch ends (or before anything that could tell the difference), which
+  // touches memory in order instead of one row per pixel. Lines of one colour in copy mode
+  // give the same pixels in any order, so the picture is exactly the same.
+  void BeginLineBatch();
+  void EndLineBatch();
+
   // Binding, done by whoever owns the pixels.
   void Attach(const PixelSurface& surface);
   void Detach();
@@ -68,6 +77,19 @@ class Canvas {
   void Damage(const Rect& r) const;
   Rect SurfaceRect() const;
   std::uint32_t* PixelAt(std::int32_t x, std::int32_t y) const;
+  // Visible part of a vertical line from y0 towards y1 (end left out) at x, as rows
+  // [top, bottom); false when nothing of it is visible.
+  bool ClipVertical(std::int32_t x, std::int32_t y0, std::int32_t y1, std::int32_t& top,
+                    std::int32_t& bottom) const;
+  void FlushBatch();
+
+  struct Span {
+    std::int32_t X, Top, Bottom;
+  };
+  bool batching_ = false;
+  std::uint32_t batchPixel_ = 0;
+  std::vector<Span> batch_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> runs_;  // scratch: adjacent columns
 
   PixelSurface surface_;
   Rect clip_;

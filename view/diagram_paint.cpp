@@ -9,6 +9,7 @@ namespace kvx {
 void DrawTrace(Canvas& canvas, const ChannelTrace& trace) {
   if (trace.empty()) return;
   canvas.Pen.Mode = PenMode::pmCopy;
+  canvas.BeginLineBatch();
   const Rect clip = canvas.ClipRect();
   // A trace runs left to right: the left and right bounds of its segments never decrease (a
   // zoom only multiplies them by the same positive factor). So the segments that can reach the
@@ -23,6 +24,7 @@ void DrawTrace(Canvas& canvas, const ChannelTrace& trace) {
     canvas.MoveTo(segment->X1, segment->Y1);
     canvas.LineTo(segment->X2, segment->Y2);
   }
+  canvas.EndLineBatch();
   canvas.Pen.Mode = PenMode::pmNotXor;
 }
 

@@ -1,0 +1,66 @@
+// Handlers of controls whose behaviour is still being built. Each block moves to its own
+// folder as its subsystem lands; until then the control exists and a click changes nothing.
+#include "app/sdimain.h"
+
+namespace kvx {
+
+// Zoom and channel buttons.
+void TSDIAppForm::ToolButton4Click() {}
+void TSDIAppForm::ToolButton6Click() {}
+void TSDIAppForm::N1001Click() {}
+void TSDIAppForm::N2001Click() {}
+void TSDIAppForm::N4001Click() {}
+void TSDIAppForm::N8001Click() {}
+void TSDIAppForm::ApplyZoom() {}
+void TSDIAppForm::SpeedButton1Click() {}
+void TSDIAppForm::SpeedButton2Click() {}
+void TSDIAppForm::SpeedButton3Click() {}
+void TSDIAppForm::SpeedButton4Click() {}
+void TSDIAppForm::SpeedButton5Click() {}
+void TSDIAppForm::SpeedButton6Click() {}
+void TSDIAppForm::SpeedButton7Click() {}
+void TSDIAppForm::SpeedButton8Click() {}
+void TSDIAppForm::ToggleChannelButton(int) {}
+void TSDIAppForm::ToolButton18Click() {}
+void TSDIAppForm::Settings1Click() {}
+void TSDIAppForm::Preferences1Click() {}
+
+// Cursors.
+void TSDIAppForm::ToolButton8Click() {}
+void TSDIAppForm::ToolButton9Click() {}
+void TSDIAppForm::ToolButton10Click() {}
+void TSDIAppForm::Xcursor1Click() {}
+void TSDIAppForm::Ycursor1Click() {}
+void TSDIAppForm::Zcursor1Click() {}
+void TSDIAppForm::ToolButton11Click() {}
+void TSDIAppForm::SelectNextCursor() {}
+void TSDIAppForm::ClearCursor(CursorId) {}
+void TSDIAppForm::DrawCursors() {}
+void TSDIAppForm::DrawCursorFlag(CursorId, std::int32_t) {}
+void TSDIAppForm::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TSDIAppForm::PaintBox1MouseMove(Qt::KeyboardModifiers, int, int) {}
+void TSDIAppForm::PaintBox1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TSDIAppForm::MoveCursor(CursorId, std::int32_t) {}
+void TSDIAppForm::RescaleCursors(std::int32_t) {}
+std::int32_t TSDIAppForm::SnapToSample(std::int32_t x) const { return x; }
+QString TSDIAppForm::TimeText(std::int32_t) const { return QString(); }
+QString TSDIAppForm::FrequencyText(std::int32_t) const { return QString(); }
+void TSDIAppForm::StatusBarMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TSDIAppForm::ToolButton13Click() {}
+void TSDIAppForm::ToolButton14Click() {}
+void TSDIAppForm::ToolButton15Click() {}
+
+// Acquisition.
+void TSDIAppForm::ToolButton19Click() {}
+void TSDIAppForm::GO1Click() {}
+void TSDIAppForm::ToolButton20Click() {}
+void TSDIAppForm::STOP1Click() {}
+void TSDIAppForm::Timer1Timer() {}
+
+// Capture files.
+void TSDIAppForm::FileOpen1Execute() {}
+void TSDIAppForm::FileSave1Execute() {}
+void TSDIAppForm::InstallCapture() {}
+void TSDIAppForm::appEvKVXActivate() {}
+
+}  // namespace kvx

@@ -1,0 +1,118 @@
+#include "app/sdimain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+
+#include "app/app_info.h"
+#include "dialogs/about.h"
+#include "platform/paint_box.h"
+#include "platform/scroll_box.h"
+#include "platform/status_bar.h"
+#include "platform/ui_services.h"
+
+namespace kvx {
+
+TSDIAppForm::TSDIAppForm(UiServices& ui, QWidget* parent) : QMainWindow(parent), ui_(ui) {
+  BuildFormDesign();
+  ConnectHandlers();
+
+  // Traces, samples, cursor lines and positions, the drag flag and both zoom values start
+  // empty, -1, false and 1 (member initialisers).
+  ActiveSettings = CaptureSettings{0, 1024, AutoCmp, "COM1"};
+  PendingSettings = ActiveSettings;
+
+  // The vertical layout is fixed once, from the height of the screen.
+  const RowLayout layout = RowLayout::FromScreenHeight(ui_.ScreenSize().height());
+  RowPitch = layout.RowPitch;
+  TraceAmplitude = layout.TraceAmplitude;
+
+  LevelImages = {&Image1, &Image2};
+  EdgeImages = {&Image3, &Image4};
+
+  QWidget* labelParent = ScrollBox2->Contents();
+  for (int k = 0; k < kChannelCount; ++k) {
+    auto* label = new QLabel(QStringLiteral("Ch. %1").arg(k + 1), labelParent);
+    label->setObjectName(QStringLiteral("ChannelLabel%1").arg(k + 1));
+    label->setFont(QFont(QStringLiteral("Times New Roman"), 12));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));  // purple
+    label->setPalette(palette);
+    label->adjustSize();
+    label->move(5, layout.RowTop(k));
+    ChannelLabels[k] = label;
+
+    ChannelButtons[k]->setGeometry(50, layout.RowTop(k), 22, 22);
+    ChannelButtons[k]->SetGlyph(Image1);
+    TriggerLevels[k] = 0;
+  }
+
+  XCursorColor = clRed;
+  YCursorColor = clGreen;
+  ZCursorColor = clBlue;
+
+  for (int i = 0; i < kSeparatorCount; ++i) {
+    const std::int32_t y = layout.SeparatorY(i);
+    RowSeparators[i] = TraceSegment{0, y, 0, y};
+  }
+
+  // The progress bar lies in status panel 8, with a margin of 2 pixels.
+  ProgressBar = new kvx::ProgressBar(StatusBar);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setAccessibleName(QStringLiteral("Acquisition progress"));
+  ProgressBar->setGeometry(StatusBar->PanelLeft(8) + 2, 2, StatusBar->Panel(8)->width() - 2,
+                           16);
+  ProgressBar->SetMaximum(static_cast<int>(ActiveSettings.BufferSize));
+  ProgressBar->SetPosition(0);
+
+  XYShowsTime = true;
+  XZShowsTime = true;
+  YZShowsTime = true;
+
+  ShowSettingsSummary();
+  FormCreate();
+}
+
+TSDIAppForm::~TSDIAppForm() = default;
+
+void TSDIAppForm::FormCreate() {
+  const QSize screen = ui_.ScreenSize();
+  if (screen.width() < 800 || screen.height() < 600) {
+    ui_.MessageDlg(MessageKind::Information,
+                   QStringLiteral("Required screen resolution is minimum 800*600\n"
+                                  "Change resolution and run Korvex again."),
+                   mbOK);
+    ui_.TerminateApplication();
+  }
+
+  PaintBox1->resize(0, PaintBox1->height());
+  PaintBox1->canvas().Pen.Mode = PenMode::pmNotXor;
+  ScrollBox1->SetColor(clCream);
+  PaintBox1->canvas().Pen.Color = clBlack;
+
+  UpdateZoomMenu();
+
+  StatusBar->SetPanelText(2, QStringLiteral("X:none"));
+  StatusBar->SetPanelText(3, QStringLiteral("Y:none"));
+  StatusBar->SetPanelText(4, QStringLiteral("Z:none"));
+
+  // Without a window manager (a virtual display) the maximised state alone changes nothing,
+  // so the window is also given the size of the screen.
+  resize(screen);
+  setWindowState(windowState() | Qt::WindowMaximized);
+
+  CurrentFileName = QStringLiteral("Untitled.kvx");
+  setWindowTitle(CurrentFileName + QStringLiteral(" - ") + QLatin1String(kApplicationTitle));
+
+  PaintBox1->resize(2, screen.height() - 105);
+}
+
+void TSDIAppForm::FileNew1Execute() {}
+
+void TSDIAppForm::FileExit1Execute() { close(); }
+
+void TSDIAppForm::HelpAbout1Execute() {
+  if (AboutBox != nullptr) ui_.ExecModal(*AboutBox);
+}
+
+}  // namespace kvx

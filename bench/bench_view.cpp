@@ -1,0 +1,69 @@
+// Building the traces of the worst-case capture, and painting a 1920 x 1000 view of it
+// against filling the same view with the background, as the diagram's paint does.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "capture/build_traces.h"
+#include "view/diagram_paint.h"
+#include "worst_case.h"
+
+namespace kvx {
+namespace {
+
+constexpr int kViewWidth = 1920;
+constexpr int kViewHeight = 1000;
+// A screen whose paint box is exactly 1000 pixels high.
+constexpr RowLayout kLayout = RowLayout::FromScreenHeight(kViewHeight + 105);
+
+void BM_BuildTraces(benchmark::State& state) {
+  const SampleBuffer samples = bench::WorstCaseSamples();
+  ChannelTraces traces;
+  for (auto _ : state) {
+    BuildChannelTraces(samples, kLayout, traces);
+    benchmark::DoNotOptimize(traces[7].data());
+  }
+}
+BENCHMARK(BM_BuildTraces)->Unit(benchmark::kMillisecond);
+
+struct View {
+  View(int originX) : pixels(static_cast<std::size_t>(kViewWidth) * kViewHeight) {
+    canvas.Attach(PixelSurface{pixels.data(), kViewWidth, kViewHeight, kViewWidth, originX, 0});
+    canvas.Pen = CanvasPen{clBlack, PenMode::pmNotXor, PenStyle::psSolid};
+  }
+  Rect Area() const { return canvas.ClipRect(); }
+  std::vector<std::uint32_t> pixels;
+  Canvas canvas;
+};
+
+void BM_FillView(benchmark::State& state) {
+  View view(0);
+  for (auto _ : state) {
+    view.canvas.FillRect(view.Area(), clCream);
+    benchmark::DoNotOptimize(view.pixels.data());
+  }
+}
+BENCHMARK(BM_FillView)->Unit(benchmark::kMicrosecond);
+
+// The view at the start (0), the middle and the far right of the capture, at 100 %.
+void BM_PaintView(benchmark::State& state) {
+  const SampleBuffer samples = bench::WorstCaseSamples();
+  ChannelTraces traces;
+  const std::int32_t width = BuildChannelTraces(samples, kLayout, traces);
+  RowSeparators separators;
+  for (int i = 0; i < kSeparatorCount; ++i)
+    separators[i] = {0, kLayout.SeparatorY(i), width, kLayout.SeparatorY(i)};
+  const int origin = static_cast<int>(state.range(0) * (width - kViewWidth) / 2);
+  View view(origin);
+  for (auto _ : state) {
+    view.canvas.FillRect(view.Area(), clCream);
+    view.canvas.Pen.Color = clBlack;
+    for (const ChannelTrace& trace : traces) DrawTrace(view.canvas, trace);
+    DrawSeparators(view.canvas, separators, clCream, clBlack);
+    benchmark::DoNotOptimize(view.pixels.data());
+  }
+}
+BENCHMARK(BM_PaintView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,92 @@
+#include "platform/qt_ui_services.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+
+namespace kvx {
+
+QString ToQtNameFilters(const QString& filter, QString* selected, int filterIndex) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    // Descriptions usually name their patterns already: "KVX files (*.kvx)".
+    filters << (description.contains(QLatin1Char('(')) ? description
+                                                       : description + " (" + patterns + ")");
+  }
+  if (selected && filterIndex >= 1 && filterIndex <= filters.size())
+    *selected = filters[filterIndex - 1];
+  return filters.join(QStringLiteral(";;"));
+}
+
+MessageButton QtUiServices::MessageBox(const MessageBoxRequest& request) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (request.Kind) {
+    case MessageKind::Information: icon = QMessageBox::Information; break;
+    case MessageKind::Warning: icon = QMessageBox::Warning; break;
+    case MessageKind::Error: icon = QMessageBox::Critical; break;
+    case MessageKind::Confirmation: icon = QMessageBox::Question; break;
+    case MessageKind::Plain: break;
+  }
+  QMessageBox box(icon, request.Caption, request.Text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  const struct { MessageButton ours; QMessageBox::StandardButton qt; } map[] = {
+      {mbOK, QMessageBox::Ok}, {mbCancel, QMessageBox::Cancel},
+      {mbYes, QMessageBox::Yes}, {mbNo, QMessageBox::No}};
+  for (const auto& m : map)
+    if (request.Buttons & m.ours) box.addButton(m.qt);
+  box.setEscapeButton(request.Buttons & mbCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+  const int answer = box.exec();
+  for (const auto& m : map)
+    if (answer == m.qt) return m.ours;
+  return mbCancel;
+}
+
+std::optional<QString> QtUiServices::OpenFileName(const FileDialogRequest& request) {
+  QString selected;
+  const QString filters = ToQtNameFilters(request.Filter, &selected, request.FilterIndex);
+  const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                                    lastOpened_, filters, &selected);
+  if (name.isEmpty()) return std::nullopt;
+  lastOpened_ = name;
+  return name;
+}
+
+std::optional<QString> QtUiServices::SaveFileName(const FileDialogRequest& request) {
+  QString selected;
+  const QString filters = ToQtNameFilters(request.Filter, &selected, request.FilterIndex);
+  // The program asks about overwriting itself, after it has settled the final name.
+  const QString name = QFileDialog::getSaveFileName(
+      QApplication::activeWindow(), QString(), lastSaved_, filters, &selected,
+      QFileDialog::DontConfirmOverwrite);
+  if (name.isEmpty()) return std::nullopt;
+  lastSaved_ = name;
+  return name;
+}
+
+std::optional<TColor> QtUiServices::ChooseColor(TColor initial) {
+  const QColor chosen = QColorDialog::getColor(
+      QColor(RedOf(initial), GreenOf(initial), BlueOf(initial)), QApplication::activeWindow());
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<TColor>(chosen.red()) | (static_cast<TColor>(chosen.green()) << 8) |
+         (static_cast<TColor>(chosen.blue()) << 16);
+}
+
+int QtUiServices::ExecModal(QDialog& dialog) { return dialog.exec(); }
+
+QSize QtUiServices::ScreenSize() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->size() : QSize();
+}
+
+void QtUiServices::TerminateApplication() {
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace kvx

@@ -1,0 +1,49 @@
+#pragma once
+// The scroll box around the diagram: a window onto a paint box that may be far larger, with
+// both bars tracking, and a colour that shows wherever the paint box draws nothing.
+#include <QFrame>
+#include <QScrollArea>
+
+#include "view/color.h"
+
+namespace kvx {
+
+class ScrollBox : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit ScrollBox(QWidget* parent);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+
+  int HorzPosition() const;
+  void SetHorzPosition(int position);  // kept within the scroll range
+  int VertPosition() const;
+  void SetVertPosition(int position);
+
+ private:
+  TColor color_ = clWhite;
+};
+
+}  // namespace kvx
+
+namespace kvx {
+
+// A framed box whose contents can be moved vertically by the program; it shows no scroll bar
+// of its own. The channel labels and buttons live in it and follow the diagram's scrolling.
+class PanelBox : public QFrame {
+  Q_OBJECT
+ public:
+  explicit PanelBox(QWidget* parent);
+  QWidget* Contents() const { return contents_; }
+  // Moves the contents by dy pixels (positive = down).
+  void ScrollContentsBy(int dy);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* contents_;
+};
+
+}  // namespace kvx
