@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <random>
 #include <string_view>
+#include <utility>
 
 namespace kvx {
 namespace {

@@ -2,9 +2,11 @@
 // into fields and the load state change. Every input is tried as it is and, when long enough,
 // with its own CRC appended, which makes it sound, so that the load is reached on every run
 // and not only for the one input in 256 whose check byte happens to match.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "settings/trigger_glyphs.h"
@@ -121,7 +122,8 @@ TEST(LoadCapture, KeepsOutOfRangeValuesSoThatSavingAgainWritesTheSameBytes) {
 
 TEST(ChannelButtonsForPattern, EdgeChannelOutsideTheButtonsLightsNone) {
   // A pattern held in memory is 32-bit; no button may be indexed by it either way.
-  for (const std::int32_t edge : {-1, -8, 8, 1 << 20, INT32_MIN, INT32_MAX}) {
+  for (const std::int32_t edge : {-1, -8, 8, 1 << 20, std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max()}) {
     const auto buttons = ChannelButtonsForPattern(AutoEdge, {{1, 1, 1, 1, 1, 1, 1, 1}, edge});
     EXPECT_EQ(buttons, (ChannelButtonStates{Empty, Empty, Empty, Empty, Empty, Empty, Empty,
                                             Empty}))

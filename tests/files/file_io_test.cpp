@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -242,8 +243,8 @@ TEST_F(FileIoTest, SaveWorksForANameAtTheFileSystemLimit) {
 
 TEST(FileWrite, SaveIntoTheCurrentFolderByBareName) {
   // A name without a folder: the temporary goes beside it and the folder flush uses ".".
-  char pattern[] = "/tmp/korvex-cwd-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  std::string pattern = (fs::temp_directory_path() / "korvex-cwd-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path previous = fs::current_path();
   fs::current_path(pattern);
   const bool saved = WriteCaptureFile("bare.kvx", Pattern(30, 3));
