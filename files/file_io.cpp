@@ -1,0 +1,162 @@
+#include "files/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string_view>
+#include <utility>
+
+namespace kvx {
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now and reports the result: a delayed write error may show up only here.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Removes the temporary file unless the save got as far as renaming it.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+bool ReadFully(int fd, std::uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteFully(int fd, std::span<const std::uint8_t> bytes, const WriteCall& write) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // 0 would otherwise loop for ever
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Split into folder and file name; the folder keeps its trailing slash ("" for the current one).
+std::pair<std::string, std::string> SplitPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {"", std::string(path)};
+  return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
+}
+
+// Creates "<name>.XXXXXX" beside the target with O_EXCL. Not mkstemp: it creates mode 0600,
+// while open with 0666 lets the umask (and a folder's default ACL) decide, as for a plain
+// create, without touching the process-wide umask.
+int CreateTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
+  constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr std::size_t kSuffixLength = 6;
+  constexpr std::size_t kNameMax = 255;
+  // A name near the file system's limit still gets a temporary name that fits.
+  const std::string stem = name.substr(0, kNameMax - kSuffixLength - 1);
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = folder + stem + '.';
+    for (std::size_t i = 0; i < kSuffixLength; ++i) candidate += kLetters[pick(random)];
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      tempPath = std::move(candidate);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder (EINVAL); there is
+// nothing more to do on those.
+bool SyncFolder(const std::string& folder) {
+  const FileDescriptor dir(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return false;
+  return ::fsync(dir.get()) == 0 || errno == EINVAL;
+}
+
+}  // namespace
+
+FileReadResult ReadCaptureFile(const std::string& path) {
+  FileReadResult result;
+  // O_NONBLOCK: opening a named pipe must not wait for a writer; it is refused below.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) {
+    result.Status = (errno == ENOENT || errno == ENOTDIR) ? FileReadStatus::Missing
+                                                          : FileReadStatus::Unreadable;
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return result;
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxCaptureFileSize) {
+    result.Status = FileReadStatus::TooLarge;
+    return result;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  std::vector<std::uint8_t> bytes(size);
+  if (!ReadFully(file.get(), bytes.data(), size)) return result;
+  result.Status = FileReadStatus::Read;
+  result.Bytes = std::move(bytes);
+  return result;
+}
+
+bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return WriteCaptureFile(path, bytes, [](int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+  });
+}
+
+bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                      const WriteCall& write) {
+  const auto [folder, name] = SplitPath(path);
+  if (name.empty()) return false;
+  std::string tempPath;
+  FileDescriptor file(CreateTemporary(folder, name, tempPath));
+  if (!file.valid()) return false;
+  TemporaryFile temporary(tempPath);
+  if (!WriteFully(file.get(), bytes, write)) return false;
+  if (::fsync(file.get()) != 0) return false;
+  if (!file.Close()) return false;
+  if (::rename(temporary.path().c_str(), path.c_str()) != 0) return false;
+  temporary.Keep();
+  return SyncFolder(folder);
+}
+
+}  // namespace kvx

@@ -1,0 +1,52 @@
+#pragma once
+// Reading and writing whole capture files (POSIX).
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/capture_image.h"
+
+namespace kvx {
+
+// The largest capture Open accepts: 32 times the device's largest capture. Nothing we write
+// comes near it; it keeps a stray large file from being read whole into memory.
+inline constexpr std::size_t kMaxCaptureSamples = 1048576;
+inline constexpr std::size_t kMaxCaptureFileSize = kCaptureFileOverhead + kMaxCaptureSamples;
+
+enum class FileReadStatus {
+  Read,        // Bytes holds the whole file
+  Missing,     // no file of that name (or a dangling link, or a path through a non-folder)
+  TooLarge,    // larger than kMaxCaptureFileSize; refused from its size, nothing read
+  Unreadable,  // cannot be opened or read: a folder, a pipe or device, no permission, a read
+               // error, or fewer bytes than its size (it shrank while being read)
+};
+
+struct FileReadResult {
+  FileReadStatus Status = FileReadStatus::Unreadable;
+  std::vector<std::uint8_t> Bytes;  // only for Read
+};
+
+// Reads a whole regular file of at most kMaxCaptureFileSize bytes. Whether the file exists is
+// decided by the one open call, so a file cannot vanish between a check and the open.
+FileReadResult ReadCaptureFile(const std::string& path);
+
+// Replaces the file at `path` with `bytes` atomically: the bytes go to a new file beside it
+// (same folder, so that the rename cannot cross file systems), are flushed to disk, and the new
+// file is renamed over the old one. Until the rename an existing file stays as it was; after a
+// failure no temporary file is left behind. The new file gets the permissions a plain create
+// gives (0666 less the umask). Returns false on any failure, also when the folder could not be
+// flushed after the rename: then the new file is in place but may not survive a crash.
+bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The same with the low-level write call supplied, so that tests can make writes fail part way
+// for real. It behaves as write(2): returns the count written or -1 with errno set.
+using WriteCall = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                      const WriteCall& write);
+
+}  // namespace kvx
