@@ -4,6 +4,16 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+// The pictures are compiled into this static library; registering them here keeps the linker
+// from dropping them.
+static void RegisterPictures() {
+  static const bool registered = [] {
+    Q_INIT_RESOURCE(resources);
+    return true;
+  }();
+  (void)registered;
+}
+
 namespace kvx {
 
 QString ImageList::ResourcePath(int imageIndex) {
@@ -27,6 +37,7 @@ QString ImageList::ResourcePath(int imageIndex) {
 }
 
 QIcon RenderSvgIcon(const QString& resource, int size) {
+  RegisterPictures();
   QSvgRenderer renderer(resource);
   if (!renderer.isValid()) return QIcon();
   QIcon icon;
@@ -51,6 +62,7 @@ QIcon ImageList::Icon(int imageIndex) const {
 }
 
 QIcon ApplicationIcon() {
+  RegisterPictures();
   QSvgRenderer renderer(QStringLiteral(":/icons/korvex.svg"));
   QIcon icon;
   if (!renderer.isValid()) return icon;
