@@ -4,7 +4,7 @@
 
 namespace kvx {
 
-// Zoom and channel buttons.
+// Zoom.
 void TSDIAppForm::ToolButton4Click() {}
 void TSDIAppForm::ToolButton6Click() {}
 void TSDIAppForm::N1001Click() {}
@@ -12,18 +12,6 @@ void TSDIAppForm::N2001Click() {}
 void TSDIAppForm::N4001Click() {}
 void TSDIAppForm::N8001Click() {}
 void TSDIAppForm::ApplyZoom() {}
-void TSDIAppForm::SpeedButton1Click() {}
-void TSDIAppForm::SpeedButton2Click() {}
-void TSDIAppForm::SpeedButton3Click() {}
-void TSDIAppForm::SpeedButton4Click() {}
-void TSDIAppForm::SpeedButton5Click() {}
-void TSDIAppForm::SpeedButton6Click() {}
-void TSDIAppForm::SpeedButton7Click() {}
-void TSDIAppForm::SpeedButton8Click() {}
-void TSDIAppForm::ToggleChannelButton(int) {}
-void TSDIAppForm::ToolButton18Click() {}
-void TSDIAppForm::Settings1Click() {}
-void TSDIAppForm::Preferences1Click() {}
 
 // Cursors.
 void TSDIAppForm::ToolButton8Click() {}

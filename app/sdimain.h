@@ -165,6 +165,9 @@ class TSDIAppForm : public QMainWindow {
   void SpeedButton7Click();
   void SpeedButton8Click();
   void ToggleChannelButton(int k);
+  // Shows a whole pattern on the eight buttons: glyphs and enabled states.
+  void ShowChannelButtons(const ChannelButtonStates& states);
+  const GlyphPicture& Picture(GlyphImage image) const;
 
   // ---- Measurement cursors (cursors/) ------------------------------------------------------
   void ToolButton8Click();
