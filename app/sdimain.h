@@ -11,6 +11,7 @@
 #include "capture/row_layout.h"
 #include "capture/samples.h"
 #include "capture/trace_segment.h"
+#include "cursors/cursor_model.h"
 #include "platform/buttons.h"
 #include "platform/image_list.h"
 #include "settings/capture_settings.h"
@@ -35,8 +36,6 @@ class ScrollBox;
 class StatusBar;
 class TAboutBox;
 class UiServices;
-
-enum class CursorId { X, Y, Z };
 
 class TSDIAppForm : public QMainWindow {
   Q_OBJECT
