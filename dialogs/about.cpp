@@ -6,6 +6,7 @@
 
 #include "app/app_info.h"
 #include "platform/image_list.h"
+#include "platform/dialog_font.h"
 
 namespace kvx {
 
@@ -13,6 +14,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("About Korvex"));
   setFixedSize(257, 177);
+  setFont(DialogFont());
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   QPalette black = palette();

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "platform/ui_services.h"
+#include "platform/dialog_font.h"
 
 namespace kvx {
 
@@ -34,6 +35,7 @@ TfrmPreferences::TfrmPreferences(UiServices& ui, QWidget* owner) : QDialog(owner
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(193, 145);
+  setFont(DialogFont());
 
   const auto bevel = [this](const char* name, QRect at) {
     auto* frame = new QFrame(this);

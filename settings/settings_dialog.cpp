@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "settings/capture_settings.h"
+#include "platform/dialog_font.h"
 
 namespace kvx {
 
@@ -36,6 +37,10 @@ TForm1::TForm1(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(217, 214);
+  setFont(DialogFont());
+  // The radio buttons are 73 pixels wide: keep the gap beside their mark small enough for
+  // "Auto EDGE" to fit.
+  setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
 
   // The trigger frame holds no items of its own: the three radio buttons are the dialog's and
   // exclude one another as siblings.
