@@ -80,13 +80,14 @@ bool SerialPort::OpenDevice(const std::string& devicePath) {
   if (!fd) return false;
   termios tio{};
   if (tcgetattr(fd.Get(), &tio) != 0) return false;  // not a terminal
-  // TIOCEXCL keeps other openers out (except the superuser); the advisory lock also stops a
-  // second instance of this program running as root.
+  // TIOCEXCL keeps other openers out, except the superuser, who gets in anyway; so a terminal
+  // already marked exclusive by someone else is refused here too, and the advisory lock stops a
+  // second instance of this program. Both checks come before this opener marks the terminal:
+  // the mark belongs to the terminal, and a refused opener must not touch the holder's.
+  int heldExclusively = 0;
+  if (::ioctl(fd.Get(), TIOCGEXCL, &heldExclusively) == 0 && heldExclusively != 0) return false;
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
   if (::ioctl(fd.Get(), TIOCEXCL) != 0) return false;
-  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-    ::ioctl(fd.Get(), TIOCNXCL);
-    return false;
-  }
   MakeRawLine(tio);
   tcsetattr(fd.Get(), TCSANOW, &tio);
   // Opening raised DTR and RTS; the device expects both off. A pseudo-terminal has no modem
