@@ -135,8 +135,16 @@ int RunSimulate(const QStringList& arguments) {
   std::printf("%s\n", device->DevicePath().c_str());
   std::fflush(stdout);
 
-  int received = 0;
-  sigwait(&stopSignals, &received);
+  // Waits for SIGINT or SIGTERM, looking in now and then for a device that has hung up.
+  bool toldHangUp = false;
+  const timespec lookAgain{0, 200'000'000};
+  while (::sigtimedwait(&stopSignals, nullptr, &lookAgain) < 0) {
+    if (!toldHangUp && device->HungUp()) {
+      PrintError(name, QStringLiteral("the device has hung up; %1 is gone")
+                           .arg(QString::fromStdString(device->DevicePath())));
+      toldHangUp = true;
+    }
+  }
   return kExitOk;
 }
 

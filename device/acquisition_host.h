@@ -29,7 +29,8 @@ class AcquisitionHost {
   // can arrive before it returns.
   virtual void ShowError(std::string_view text) = 0;
 
-  // Enabling (re)starts the interval from now; disabling keeps the interval.
+  // Timer1: sets its interval and whether it runs. Enabling (re)starts the interval from now,
+  // so the next tick comes one full interval later.
   virtual void SetTimer(bool enabled, std::uint32_t intervalMs) = 0;
 
   // Running: Settings and GO (tool buttons and menu items) disabled, STOP enabled; not running:
