@@ -1,0 +1,151 @@
+#include "cli/simulate_command.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "cli/commands.h"
+#include "sim/simulated_device.h"
+
+namespace kvx::cli {
+
+namespace {
+
+// Makes `path` a symbolic link to `target`; returns the error text, or an empty string.
+std::string CreateLink(const std::string& path, const std::string& target, bool replace) {
+  if (!replace) {
+    if (::symlink(target.c_str(), path.c_str()) == 0) return {};
+    if (errno == EEXIST) return path + " exists (use --force to replace it)";
+    return path + ": " + std::strerror(errno);
+  }
+  // Made beside the old one and renamed over it, so the path never points nowhere.
+  const std::string temporary = path + ".korvex-" + std::to_string(::getpid());
+  ::unlink(temporary.c_str());
+  if (::symlink(target.c_str(), temporary.c_str()) != 0)
+    return temporary + ": " + std::strerror(errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string error = path + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return {};
+}
+
+// Removes the link at exit, unless someone has pointed it elsewhere meanwhile.
+class LinkRemover {
+ public:
+  LinkRemover(std::string path, std::string target)
+      : path_(std::move(path)), target_(std::move(target)) {}
+  LinkRemover(const LinkRemover&) = delete;
+  LinkRemover& operator=(const LinkRemover&) = delete;
+  ~LinkRemover() {
+    std::string current(4096, '\0');
+    const ssize_t length = ::readlink(path_.c_str(), current.data(), current.size());
+    if (length >= 0 && current.substr(0, static_cast<std::size_t>(length)) == target_)
+      ::unlink(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+  std::string target_;
+};
+
+QString FaultList() {
+  QStringList names;
+  for (const sim::FaultInfo& fault : sim::AllFaults())
+    names << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(fault.Name.data(), static_cast<qsizetype>(fault.Name.size())),
+                                           QString::fromLatin1(fault.Description.data(), static_cast<qsizetype>(fault.Description.size())));
+  return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+int RunSimulate(const QStringList& arguments) {
+  const QString name = arguments.value(0);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Runs a simulated analyser on a pseudo-terminal and prints the terminal's path; point a "
+      "port at it (KORVEX_COM1=<path>) and press GO. Runs until interrupted."));
+  const QCommandLineOption link(QStringLiteral("link"),
+                                QStringLiteral("Also make PATH a symbolic link to the terminal "
+                                               "(removed at exit)."),
+                                QStringLiteral("PATH"));
+  const QCommandLineOption force(QStringLiteral("force"),
+                                 QStringLiteral("Replace an existing PATH given with --link."));
+  const QCommandLineOption unpaced(QStringLiteral("unpaced"),
+                                   QStringLiteral("Send as fast as the terminal takes bytes, "
+                                                  "instead of at 38400 bit/s."));
+  const QCommandLineOption fault(QStringLiteral("fault"),
+                                 QStringLiteral("Misbehave on purpose: ") + FaultList() + QLatin1Char('.'),
+                                 QStringLiteral("NAME"));
+  parser.addOptions({link, force, unpaced, fault});
+  if (const std::optional<int> done = ParseCommandLine(parser, arguments)) return *done;
+
+  sim::SimulatorOptions options;
+  options.Paced = !parser.isSet(unpaced);
+  if (parser.isSet(fault)) {
+    const std::optional<sim::Fault> mode = sim::FaultFromName(parser.value(fault).toStdString());
+    if (!mode) {
+      QStringList names;
+      for (const sim::FaultInfo& info : sim::AllFaults())
+        names << QString::fromLatin1(info.Name.data(), static_cast<qsizetype>(info.Name.size()));
+      PrintError(name, QStringLiteral("unknown fault '%1' (one of: %2)")
+                           .arg(parser.value(fault), names.join(QStringLiteral(", "))));
+      return kExitUsage;
+    }
+    options.FaultMode = *mode;
+  }
+
+  // Blocked before the simulator's thread starts, so that the thread inherits the mask and the
+  // signals come to sigwait below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  std::optional<sim::SimulatedDevice> device;
+  try {
+    device.emplace(options);
+  } catch (const std::system_error& error) {
+    PrintError(name, QString::fromLocal8Bit(error.what()));
+    return kExitFailure;
+  }
+  std::optional<LinkRemover> linkRemover;
+  if (parser.isSet(link)) {
+    const std::string path = parser.value(link).toStdString();
+    if (path.empty()) {
+      PrintError(name, QStringLiteral("--link needs a path"));
+      return kExitUsage;
+    }
+    const std::string error = CreateLink(path, device->DevicePath(), parser.isSet(force));
+    if (!error.empty()) {
+      PrintError(name, QString::fromStdString(error));
+      return kExitFailure;
+    }
+    linkRemover.emplace(path, device->DevicePath());
+  }
+  std::printf("%s\n", device->DevicePath().c_str());
+  std::fflush(stdout);
+
+  // Waits for SIGINT or SIGTERM, looking in now and then for a device that has hung up.
+  bool toldHangUp = false;
+  const timespec lookAgain{0, 200'000'000};
+  while (::sigtimedwait(&stopSignals, nullptr, &lookAgain) < 0) {
+    if (!toldHangUp && device->HungUp()) {
+      PrintError(name, QStringLiteral("the device has hung up; %1 is gone")
+                           .arg(QString::fromStdString(device->DevicePath())));
+      toldHangUp = true;
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace kvx::cli

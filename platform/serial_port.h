@@ -1,0 +1,62 @@
+#pragma once
+// The serial port on POSIX termios. COM1..COM4 map to device files (see DevicePathForPort); the
+// port is opened exclusively, set to 38400 bit/s 8N1 without flow control and fully raw, and
+// never blocks: reads take what is queued, the status query reports the driver's queue count and
+// whether its line-error counters grew.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "device/serial_link.h"
+#include "platform/unique_fd.h"
+
+namespace kvx {
+
+// Looks up an environment variable; nullopt when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The process environment.
+std::optional<std::string> ProcessEnvironment(const std::string& name);
+
+// "COM1".."COM4" name KORVEX_COM1..KORVEX_COM4 when that variable is set and not empty,
+// otherwise /dev/ttyS0../dev/ttyS3. Any other name maps to nothing.
+std::optional<std::string> DevicePathForPort(std::string_view portName,
+                                             const EnvironmentLookup& environment);
+
+class SerialPort final : public SerialLink {
+ public:
+  SerialPort();
+  explicit SerialPort(EnvironmentLookup environment);
+  ~SerialPort() override;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  bool Open(std::string_view portName) override;
+  // Opens a device file by path, with the same exclusivity and line settings as Open.
+  bool OpenDevice(const std::string& devicePath);
+  bool IsOpen() const override { return fd_.Valid(); }
+  void Purge() override;
+  void Write(std::span<const std::uint8_t> bytes) override;
+  LinkStatus QueryStatus() override;
+  std::size_t Read(std::span<std::uint8_t> destination) override;
+  void Close() override;
+
+  // The descriptor while open (for inspecting the line settings), otherwise -1.
+  int NativeHandle() const { return fd_.Get(); }
+
+ private:
+  // The driver's running counts of the line errors the status query reports.
+  struct ErrorCounters {
+    std::int32_t Frame = 0, Overrun = 0, Parity = 0, Break = 0, BufferOverrun = 0;
+    friend bool operator==(const ErrorCounters&, const ErrorCounters&) = default;
+  };
+  static std::optional<ErrorCounters> ReadErrorCounters(int fd);
+
+  EnvironmentLookup environment_;
+  UniqueFd fd_;
+  std::optional<ErrorCounters> lastCounters_;  // nullopt where the driver keeps none
+};
+
+}  // namespace kvx

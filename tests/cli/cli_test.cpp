@@ -1,0 +1,188 @@
+// korvex-cli run as a process: exit codes and messages, and `simulate` serving a real client.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/protocol.h"
+#include "platform/serial_port.h"
+
+extern char** environ;
+
+namespace kvx {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Process {
+  pid_t pid = -1;
+  UniqueFd out;
+  UniqueFd err;
+};
+
+Process Spawn(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all{KORVEX_CLI_PATH};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  Process process;
+  if (::posix_spawn(&process.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    process.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  process.out.Reset(out[0]);
+  process.err.Reset(err[0]);
+  return process;
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  std::array<char, 4096> chunk{};
+  for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;) text.append(chunk.data(), n);
+  return text;
+}
+
+// Reads one line, waiting at most `patience`.
+std::string ReadLine(int fd, std::chrono::milliseconds patience) {
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char c = 0;
+    if (::read(fd, &c, 1) != 1) break;
+    if (c == '\n') return line;
+    line.push_back(c);
+  }
+  return line;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunCli(const std::vector<std::string>& arguments) {
+  Process process = Spawn(arguments);
+  Outcome outcome;
+  outcome.out = ReadAll(process.out.Get());
+  outcome.err = ReadAll(process.err.Get());
+  outcome.exitCode = Wait(process.pid);
+  return outcome;
+}
+
+TEST(Cli, VersionHelpAndUsageErrors) {
+  const Outcome version = RunCli({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "1.0.21\n");
+
+  const Outcome help = RunCli({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("simulate"), std::string::npos);
+  const Outcome simulateHelp = RunCli({"simulate", "--help"});
+  EXPECT_EQ(simulateHelp.exitCode, 0);
+  EXPECT_EQ(simulateHelp.out.rfind("Usage: korvex-cli simulate", 0), 0u);
+  EXPECT_NE(simulateHelp.out.find("hang-up"), std::string::npos);
+
+  const std::vector<std::string> wrong[] = {
+      {}, {"bogus"}, {"--bogus"}, {"simulate", "--zap"}, {"simulate", "--fault", "nope"},
+      {"simulate", "--link"}, {"simulate", "extra"}, {"simulate", "--help-all"}};
+  for (const std::vector<std::string>& arguments : wrong) {
+    const Outcome outcome = RunCli(arguments);
+    const std::string joined = arguments.empty() ? "(none)" : arguments.front();
+    EXPECT_EQ(outcome.exitCode, 2) << joined;
+    EXPECT_TRUE(outcome.out.empty()) << joined;
+    if (!arguments.empty()) {
+      EXPECT_EQ(outcome.err.rfind("korvex-cli", 0), 0u) << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+  }
+}
+
+class SimulateCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korvex-cli-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    link_ = directory_ / "analyser";
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::filesystem::path directory_;
+  std::filesystem::path link_;
+};
+
+TEST_F(SimulateCommand, PrintsTheDeviceLinksItServesAClientAndCleansUpOnTerm) {
+  Process process = Spawn({"simulate", "--unpaced", "--link", link_.string()});
+  const std::string device = ReadLine(process.out.Get(), 5000ms);
+  ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+  EXPECT_EQ(std::filesystem::read_symlink(link_), device);
+
+  // A client on the link gets the identification.
+  SerialPort port([this](const std::string&) -> std::optional<std::string> { return link_.string(); });
+  ASSERT_TRUE(port.Open("COM1"));
+  port.Write(std::array<std::uint8_t, 1>{CmdIdentify});
+  std::array<std::uint8_t, 32> answer{};
+  std::size_t got = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (got < IdentificationString.size() && std::chrono::steady_clock::now() < deadline) {
+    got += port.Read(std::span(answer).subspan(got));
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(std::string(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(got)),
+            IdentificationString);
+  port.Close();
+
+  ::kill(process.pid, SIGTERM);
+  EXPECT_EQ(Wait(process.pid), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link_)));
+}
+
+TEST_F(SimulateCommand, AnExistingLinkPathIsReplacedOnlyWithForce) {
+  std::ofstream(link_) << "keep me";
+  const Outcome refused = RunCli({"simulate", "--link", link_.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("--force"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link_)));
+
+  Process process = Spawn({"simulate", "--link", link_.string(), "--force"});
+  const std::string device = ReadLine(process.out.Get(), 5000ms);
+  ASSERT_FALSE(device.empty());
+  EXPECT_EQ(std::filesystem::read_symlink(link_), device);
+  ::kill(process.pid, SIGINT);
+  EXPECT_EQ(Wait(process.pid), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link_)));
+}
+
+}  // namespace
+}  // namespace kvx
