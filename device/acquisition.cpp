@@ -216,7 +216,10 @@ void Acquisition::FinishLineErrorRecovery() {
   recoveryPending_ = false;
   link_.Read(std::span(receiveBuffer_).first(recoveryDropCount_));
   link_.Purge();
-  WriteCommand(blockIndex_);
+  // Ask again for what the line lost. Once every block is in, that is the checksum: asking
+  // for the last block instead would bring 1024 sample bytes, the first of which would then be
+  // taken for the checksum.
+  WriteCommand(state_ == StateCrcCheck ? CmdChecksum : blockIndex_);
   host_.SetTimer(true, interval_);
 }
 

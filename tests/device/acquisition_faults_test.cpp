@@ -249,7 +249,8 @@ TEST_F(AcquisitionTest, LineErrorRecoveryDropsAtMostOneBlockAndKeepsEachStatesIn
   EXPECT_EQ(JournalFrom(mark), (Strings{"read 1024", "purge", "write 00", "timer on 50"}));
   EXPECT_EQ(acquisition.State(), StateAwaitData);
 
-  // In the checksum state the block index goes out too, and the interval returns to 200 ms.
+  // In the checksum state the checksum is asked for again, and the interval returns to
+  // 200 ms; the device's answer to that is then checked, not a block's first byte.
   link.Deliver(DeviceBlock(0));
   acquisition.Tick();
   acquisition.Tick();
@@ -258,8 +259,12 @@ TEST_F(AcquisitionTest, LineErrorRecoveryDropsAtMostOneBlockAndKeepsEachStatesIn
   acquisition.Tick();
   mark = journal.size();
   acquisition.Tick();
-  EXPECT_EQ(JournalFrom(mark), (Strings{"read 0", "purge", "write 00", "timer on 200"}));
+  EXPECT_EQ(JournalFrom(mark), (Strings{"read 0", "purge", "write 43", "timer on 200"}));
   EXPECT_EQ(acquisition.State(), StateCrcCheck);
+  link.Deliver({Crc8(DeviceBlock(0))});
+  acquisition.Tick();
+  EXPECT_EQ(host.Completions, 1);
+  EXPECT_TRUE(host.Boxes.empty());
 }
 
 TEST_F(AcquisitionTest, StopDuringTheLineErrorPauseEndsIt) {
