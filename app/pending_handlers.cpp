@@ -38,13 +38,6 @@ void TSDIAppForm::ToolButton13Click() {}
 void TSDIAppForm::ToolButton14Click() {}
 void TSDIAppForm::ToolButton15Click() {}
 
-// Acquisition.
-void TSDIAppForm::ToolButton19Click() {}
-void TSDIAppForm::GO1Click() {}
-void TSDIAppForm::ToolButton20Click() {}
-void TSDIAppForm::STOP1Click() {}
-void TSDIAppForm::Timer1Timer() {}
-
 // Capture files.
 void TSDIAppForm::FileOpen1Execute() {}
 void TSDIAppForm::FileSave1Execute() {}

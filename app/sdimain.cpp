@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include "app/app_info.h"
+#include "device/acquisition.h"
+#include "platform/serial_port.h"
 #include "dialogs/about.h"
 #include "platform/paint_box.h"
 #include "platform/scroll_box.h"
@@ -70,6 +72,7 @@ TSDIAppForm::TSDIAppForm(UiServices& ui, QWidget* parent) : QMainWindow(parent),
   YZShowsTime = true;
 
   ShowSettingsSummary();
+  SetSerialLink(std::make_unique<SerialPort>());
   FormCreate();
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "capture/row_layout.h"
 #include "capture/samples.h"
@@ -29,7 +30,10 @@ class QToolBar;
 
 namespace kvx {
 
+class Acquisition;
+class AcquisitionHost;
 class PaintBox;
+class SerialLink;
 class PanelBox;
 class ProgressBar;
 class ScrollBox;
@@ -199,6 +203,9 @@ class TSDIAppForm : public QMainWindow {
   void ToolButton20Click();
   void STOP1Click();
   void Timer1Timer();
+  // The serial link the acquisition talks over: the real port unless another is put in place.
+  void SetSerialLink(std::unique_ptr<SerialLink> link);
+  const kvx::Acquisition& CurrentAcquisition() const { return *Acquisition_; }
   void InstallCapture();
   void appEvKVXActivate();
 
@@ -223,6 +230,10 @@ class TSDIAppForm : public QMainWindow {
 
   UiServices& ui_;
   TAboutBox* AboutBox = nullptr;
+  // The open serial port belongs to the acquisition from GO to STOP.
+  std::unique_ptr<SerialLink> Port;
+  std::unique_ptr<kvx::AcquisitionHost> AcquisitionHost_;
+  std::unique_ptr<kvx::Acquisition> Acquisition_;
 };
 
 }  // namespace kvx
