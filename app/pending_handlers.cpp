@@ -57,10 +57,4 @@ void TSDIAppForm::ToolButton20Click() {}
 void TSDIAppForm::STOP1Click() {}
 void TSDIAppForm::Timer1Timer() {}
 
-// Capture files.
-void TSDIAppForm::FileOpen1Execute() {}
-void TSDIAppForm::FileSave1Execute() {}
-void TSDIAppForm::InstallCapture() {}
-void TSDIAppForm::appEvKVXActivate() {}
-
 }  // namespace kvx
