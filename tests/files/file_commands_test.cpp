@@ -6,11 +6,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 
 #include "files/file_io.h"
 #include "files/file_commands_support.h"
-#include "platform/scroll_box.h"
 
 namespace kvx {
 namespace {
