@@ -43,8 +43,10 @@ void TSDIAppForm::BuildFormDesign() {
   addAction(FileNew1);  // reachable only by its shortcut
   FileOpen1 = MakeAction(this, "FileOpen1", QStringLiteral("&Open"));
   FileOpen1->setIcon(ImageList1.Icon(7));
+  FileOpen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   FileSave1 = MakeAction(this, "FileSave1", QStringLiteral("&Save"));
   FileSave1->setIcon(ImageList1.Icon(8));
+  FileSave1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   FileSaveAs1 = MakeAction(this, "FileSaveAs1", QStringLiteral("Save &As..."));
   FileExit1 = MakeAction(this, "FileExit1", QStringLiteral("E&xit"));
   HelpAbout1 = MakeAction(this, "HelpAbout1", QStringLiteral("&About..."));

@@ -38,10 +38,5 @@ void TSDIAppForm::ToolButton13Click() {}
 void TSDIAppForm::ToolButton14Click() {}
 void TSDIAppForm::ToolButton15Click() {}
 
-// Capture files.
-void TSDIAppForm::FileOpen1Execute() {}
-void TSDIAppForm::FileSave1Execute() {}
-void TSDIAppForm::InstallCapture() {}
-void TSDIAppForm::appEvKVXActivate() {}
 
 }  // namespace kvx

@@ -7,6 +7,7 @@
 #include "app/app_info.h"
 #include "device/acquisition.h"
 #include "platform/serial_port.h"
+#include "app/status_panels.h"
 #include "dialogs/about.h"
 #include "platform/paint_box.h"
 #include "platform/scroll_box.h"
@@ -95,9 +96,8 @@ void TSDIAppForm::FormCreate() {
 
   UpdateZoomMenu();
 
-  StatusBar->SetPanelText(2, QStringLiteral("X:none"));
-  StatusBar->SetPanelText(3, QStringLiteral("Y:none"));
-  StatusBar->SetPanelText(4, QStringLiteral("Z:none"));
+  for (int cursor = 0; cursor < 3; ++cursor)
+    StatusBar->SetPanelText(2 + cursor, CursorNoneText(cursor));
 
   // Without a window manager (a virtual display) the maximised state alone changes nothing,
   // so the window is also given the size of the screen.
@@ -105,9 +105,13 @@ void TSDIAppForm::FormCreate() {
   setWindowState(windowState() | Qt::WindowMaximized);
 
   CurrentFileName = QStringLiteral("Untitled.kvx");
-  setWindowTitle(CurrentFileName + QStringLiteral(" - ") + QLatin1String(kApplicationTitle));
+  ShowWindowTitle();
 
   PaintBox1->resize(2, screen.height() - 105);
+}
+
+void TSDIAppForm::ShowWindowTitle() {
+  setWindowTitle(CurrentFileName + QStringLiteral(" - ") + QLatin1String(kApplicationTitle));
 }
 
 void TSDIAppForm::FileNew1Execute() {}

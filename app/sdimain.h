@@ -13,6 +13,7 @@
 #include "capture/samples.h"
 #include "capture/trace_segment.h"
 #include "cursors/cursor_model.h"
+#include "files/file_io.h"
 #include "platform/buttons.h"
 #include "platform/image_list.h"
 #include "settings/capture_settings.h"
@@ -135,11 +136,16 @@ class TSDIAppForm : public QMainWindow {
   std::int32_t ZoomFactor = 1;
   // The vertical scroll position of the diagram at the previous paint.
   std::int32_t LastVerticalPosition = 0;
+  // The low-level write that saving a capture file goes through (write(2) unless replaced,
+  // e.g. to throttle or to observe a save).
+  WriteCall CaptureFileWrite = SystemWrite;
 
   RowLayout Layout() const { return RowLayout{RowPitch, TraceAmplitude}; }
 
   // ---- Main window (app/) -----------------------------------------------------------------
   void FormCreate();
+  // The window title: CurrentFileName, " - ", the application title.
+  void ShowWindowTitle();
   void FileNew1Execute();
   void FileExit1Execute();
   void HelpAbout1Execute();

@@ -137,10 +137,12 @@ FileReadResult ReadCaptureFile(const std::string& path) {
   return result;
 }
 
+ssize_t SystemWrite(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
 bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return WriteCaptureFile(path, bytes, [](int fd, const void* data, std::size_t size) {
-    return ::write(fd, data, size);
-  });
+  return WriteCaptureFile(path, bytes, SystemWrite);
 }
 
 bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes,

@@ -49,4 +49,7 @@ using WriteCall = std::function<ssize_t(int fd, const void* data, std::size_t si
 bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes,
                       const WriteCall& write);
 
+// write(2) itself: the write call of the plain WriteCaptureFile.
+ssize_t SystemWrite(int fd, const void* data, std::size_t size);
+
 }  // namespace kvx

@@ -17,6 +17,7 @@ MessageButton ScriptedUiServices::MessageBox(const MessageBoxRequest& request) {
 }
 
 std::optional<QString> ScriptedUiServices::NextFile() {
+  if (DuringFileDialog) DuringFileDialog();
   if (FileAnswers.empty()) return std::nullopt;
   const bool chosen = FileAnswers.front().has_value();
   const QString name = chosen ? *FileAnswers.front() : QString();

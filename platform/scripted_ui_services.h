@@ -24,6 +24,9 @@ class ScriptedUiServices : public UiServices {
   std::deque<std::optional<TColor>> ColorAnswers;
   // Acts on a modal dialog (sets its controls) and returns its result.
   std::deque<std::function<int(QDialog&)>> ModalActions;
+  // Runs while a file dialog is open, before it answers: what may happen meanwhile (a timer
+  // tick, another program changing the file system).
+  std::function<void()> DuringFileDialog;
 
   // What was asked.
   std::vector<MessageBoxRequest> Messages;

@@ -1,0 +1,41 @@
+// Putting a new capture on screen: whatever the view held for the previous capture (cursors,
+// zoom, readouts, progress) referred to the old samples and is dropped.
+#include <QAction>
+
+#include "app/sdimain.h"
+#include "app/status_panels.h"
+#include "platform/paint_box.h"
+#include "platform/status_bar.h"
+
+namespace kvx {
+
+// Runs after the samples and traces are in place and before the repaint, for an acquisition
+// and for a loaded file alike. Sets the controls' states directly, so no cursor handler runs;
+// panels 1, 8 and 9 (the caller's byte count) are left alone.
+void TSDIAppForm::InstallCapture() {
+  for (TraceSegment* line : {&XCursorLine, &YCursorLine, &ZCursorLine})
+    *line = TraceSegment{-1, -1, -1, -1};
+  XCursorPos = -1;
+  YCursorPos = -1;
+  ZCursorPos = -1;
+  DragActive = false;
+  // BuildTraces has just made the traces at one pixel per sample: nothing to rescale.
+  ZoomFactor = 1;
+  AppliedZoom = 1;
+  UpdateZoomMenu();
+  ToolButton11->setEnabled(false);
+  for (QAction* item : {Xcursor1, Ycursor1, Zcursor1}) item->setChecked(false);
+  for (ToolButton* button : {ToolButton8, ToolButton9, ToolButton10}) button->setChecked(false);
+  for (ToolButton* button : {ToolButton13, ToolButton14, ToolButton15}) button->setEnabled(false);
+  ToolButton11->SetImageIndex(-1);
+  ProgressBar->SetPosition(0);
+  StatusBar->SetPanelText(0, ZoomPanelText(1));
+  for (int cursor = 0; cursor < 3; ++cursor)
+    StatusBar->SetPanelText(2 + cursor, CursorNoneText(cursor));
+  for (int panel : {5, 6, 7}) StatusBar->SetPanelText(panel, QString());
+}
+
+// Another application may have drawn over the diagram while we were inactive.
+void TSDIAppForm::appEvKVXActivate() { PaintBox1->Repaint(); }
+
+}  // namespace kvx
