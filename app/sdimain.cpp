@@ -7,7 +7,8 @@
 #include "app/app_info.h"
 #include "device/acquisition.h"
 #include "platform/serial_port.h"
-#include "app/status_panels.h"
+#include "cursors/cursor_model.h"
+#include "view/zoom.h"
 #include "dialogs/about.h"
 #include "platform/paint_box.h"
 #include "platform/scroll_box.h"
@@ -96,8 +97,11 @@ void TSDIAppForm::FormCreate() {
 
   UpdateZoomMenu();
 
-  for (int cursor = 0; cursor < 3; ++cursor)
-    StatusBar->SetPanelText(2 + cursor, CursorNoneText(cursor));
+  for (const CursorId cursor : kCursorIds) {
+    const CursorPanel& panel = PanelOf(cursor);
+    StatusBar->SetPanelText(panel.Panel, QString::fromUtf8(panel.NoneText.data(),
+                                                           qsizetype(panel.NoneText.size())));
+  }
 
   // Without a window manager (a virtual display) the maximised state alone changes nothing,
   // so the window is also given the size of the screen.

@@ -10,15 +10,10 @@ namespace kvx {
 
 namespace {
 
-constexpr std::string_view kBytesReadSuffix = " Bytes read";
 constexpr std::string_view kSecondsSuffix = " sec";
 constexpr std::string_view kCrcCheckingText = "CRC checking...";
 constexpr std::string_view kStoppedText = "Stopped";
 constexpr std::string_view kErrorStatusText = "Error";
-
-std::string BytesReadText(std::uint32_t bytes) {
-  return std::to_string(bytes) + std::string(kBytesReadSuffix);
-}
 
 class TickGuard {
  public:

@@ -3,6 +3,7 @@
 // such as the command-line tool). All calls come from the one thread that calls Acquisition.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "capture/samples.h"
@@ -14,6 +15,11 @@ namespace kvx {
 // The status panels the acquisition writes.
 inline constexpr int kTransferStatusPanel = 7;  // elapsed seconds, "CRC checking..."
 inline constexpr int kBytesStatusPanel = 9;     // bytes read, "Stopped", "Error"
+
+// The bytes-read panel after a transfer or a file load: "1024 Bytes read".
+inline std::string BytesReadText(std::uint64_t bytes) {
+  return std::to_string(bytes) + " Bytes read";
+}
 
 class AcquisitionHost {
  public:

@@ -3,7 +3,8 @@
 #include <QAction>
 
 #include "app/sdimain.h"
-#include "app/status_panels.h"
+#include "cursors/cursor_model.h"
+#include "view/zoom.h"
 #include "platform/paint_box.h"
 #include "platform/status_bar.h"
 
@@ -29,9 +30,12 @@ void TSDIAppForm::InstallCapture() {
   for (ToolButton* button : {ToolButton13, ToolButton14, ToolButton15}) button->setEnabled(false);
   ToolButton11->SetImageIndex(-1);
   ProgressBar->SetPosition(0);
-  StatusBar->SetPanelText(0, ZoomPanelText(1));
-  for (int cursor = 0; cursor < 3; ++cursor)
-    StatusBar->SetPanelText(2 + cursor, CursorNoneText(cursor));
+  StatusBar->SetPanelText(0, QString::fromStdString(ZoomPanelText(1)));
+  for (const CursorId cursor : kCursorIds) {
+    const CursorPanel& panel = PanelOf(cursor);
+    StatusBar->SetPanelText(panel.Panel, QString::fromUtf8(panel.NoneText.data(),
+                                                           qsizetype(panel.NoneText.size())));
+  }
   for (int panel : {5, 6, 7}) StatusBar->SetPanelText(panel, QString());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/sdimain.h"
+#include "device/acquisition_host.h"
 #include "files/capture_image.h"
 #include "files/capture_load.h"
 #include "files/file_io.h"
@@ -58,17 +59,6 @@ bool NameTaken(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-const GlyphPicture& PictureOf(const TSDIAppForm& form, GlyphImage glyph) {
-  switch (glyph) {
-    case GlyphImage::Image1: return form.Image1;
-    case GlyphImage::Image2: return form.Image2;
-    case GlyphImage::Image3: return form.Image3;
-    case GlyphImage::Image4: return form.Image4;
-    case GlyphImage::Image5: break;
-  }
-  return form.Image5;
-}
-
 }  // namespace
 
 void TSDIAppForm::FileOpen1Execute() {
@@ -99,15 +89,9 @@ void TSDIAppForm::FileOpen1Execute() {
   ShowSettingsSummary();
   TriggerLevels = loaded->Pattern.TriggerLevels;
   EdgeChannel = loaded->Pattern.EdgeChannel;
-  if (loaded->Buttons) {
-    for (int k = 0; k < kChannelCount; ++k) {
-      const ChannelButtonState& state = (*loaded->Buttons)[k];
-      ChannelButtons[k]->SetGlyph(PictureOf(*this, state.Glyph));
-      ChannelButtons[k]->setEnabled(state.Enabled);
-    }
-  }
+  if (loaded->Buttons) ShowChannelButtons(*loaded->Buttons);
   SampleBuffer = std::move(loaded->Samples);
-  StatusBar->SetPanelText(9, QString::number(loaded->BytesRead) + QStringLiteral(" Bytes read"));
+  StatusBar->SetPanelText(kBytesStatusPanel, QString::fromStdString(BytesReadText(loaded->BytesRead)));
 
   BuildTraces();
   InstallCapture();
