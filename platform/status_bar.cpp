@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "platform/dialog_font.h"
+
 namespace kvx {
 
 namespace {
@@ -12,6 +14,7 @@ constexpr int kBarHeight = 20;
 
 StatusBar::StatusBar(const std::vector<PanelSpec>& panels, QWidget* parent) : QFrame(parent) {
   setFixedHeight(kBarHeight);
+  setFont(DialogFont());
   int left = 0;
   for (std::size_t i = 0; i < panels.size(); ++i) {
     auto* label = new QLabel(this);
@@ -25,6 +28,7 @@ StatusBar::StatusBar(const std::vector<PanelSpec>& panels, QWidget* parent) : QF
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     panels_.push_back(label);
     lefts_.push_back(left);
+    widths_.push_back(panels[i].Width);
     left += panels[i].Width;
   }
   setMinimumWidth(left);
@@ -35,6 +39,13 @@ QString StatusBar::PanelText(int index) const { return Panel(index)->text(); }
 void StatusBar::SetPanelText(int index, const QString& text) { Panel(index)->setText(text); }
 
 int StatusBar::PanelLeft(int index) const { return lefts_.at(static_cast<std::size_t>(index)); }
+
+void StatusBar::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  if (panels_.empty()) return;
+  QLabel* last = panels_.back();
+  last->resize(std::max(widths_.back(), width() - lefts_.back()), last->height());
+}
 
 QSize StatusBar::sizeHint() const { return QSize(minimumWidth(), kBarHeight); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A status bar of fixed-width panels, each a label whose text can be read and set by index,
-// so that screen readers and automation see every panel's text. A press anywhere on the bar
-// is reported with its x from the bar's left edge.
+// so that screen readers and automation see every panel's text. The last panel also takes
+// whatever room is left to the right. A press anywhere on the bar is reported with its x from
+// the bar's left edge.
 #include <QFrame>
 #include <QProgressBar>
 #include <functional>
@@ -33,10 +34,12 @@ class StatusBar : public QFrame {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::vector<QLabel*> panels_;
   std::vector<int> lefts_;
+  std::vector<int> widths_;
 };
 
 // A progress bar whose position is kept within its range: setting a position above the

@@ -187,9 +187,15 @@ TEST(MainWindow, StatusBarPanelsAndProgressBar) {
   int left = 0;
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(f.form->StatusBar->PanelLeft(i), left);
-    EXPECT_EQ(f.form->StatusBar->Panel(i)->width(), widths[i]);
+    if (i < 9) {
+      EXPECT_EQ(f.form->StatusBar->Panel(i)->width(), widths[i]);
+    }
     left += widths[i];
   }
+  // The last panel takes the rest of the bar, never less than its own width.
+  EXPECT_EQ(f.form->StatusBar->Panel(9)->geometry().right() + 1, f.form->StatusBar->width());
+  f.form->StatusBar->resize(500, f.form->StatusBar->height());
+  EXPECT_EQ(f.form->StatusBar->Panel(9)->width(), 70);
   f.form->StatusBar->SetPanelText(9, "Stopped");
   EXPECT_EQ(f.Panel(9), "Stopped");
   EXPECT_EQ(f.form->ProgressBar->geometry(), QRect(602, 2, 98, 16));
