@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLocale>
 
 #include "offscreen_screen.h"
 
 int main(int argc, char** argv) {
   const kvx::bench::OffscreenScreen screen(1920, 1080);
   QApplication app(argc, argv);
+  QLocale::setDefault(QLocale::c());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

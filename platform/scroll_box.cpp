@@ -1,6 +1,9 @@
 #include "platform/scroll_box.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <cstdlib>
 
 #include "platform/paint_box.h"
 
@@ -29,6 +32,28 @@ void ScrollBox::SetHorzPosition(int position) { horizontalScrollBar()->setValue(
 int ScrollBox::VertPosition() const { return verticalScrollBar()->value(); }
 
 void ScrollBox::SetVertPosition(int position) { verticalScrollBar()->setValue(position); }
+
+void ScrollBox::UpdateScrollRange() {
+  // A scroll area recomputes its bars on a layout request as on its widget's resize.
+  QEvent request(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(this, &request);
+}
+
+void ScrollBox::wheelEvent(QWheelEvent* event) {
+  // The diagram is much wider than high, so Shift turns the wheel sideways, as in most
+  // programs; Qt's own meaning of Shift (a page at a time) would scroll vertically.
+  const QPoint angle = event->angleDelta();
+  if (!(event->modifiers() & Qt::ShiftModifier) || std::abs(angle.y()) <= std::abs(angle.x())) {
+    QScrollArea::wheelEvent(event);
+    return;
+  }
+  QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta(), angle,
+                       event->buttons(), event->modifiers() & ~Qt::ShiftModifier,
+                       event->phase(), event->inverted(), event->source(),
+                       event->pointingDevice());
+  QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
+  event->setAccepted(sideways.isAccepted());
+}
 
 }  // namespace kvx
 

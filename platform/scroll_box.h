@@ -21,6 +21,15 @@ class ScrollBox : public QScrollArea {
   int VertPosition() const;
   void SetVertPosition(int position);
 
+  // Brings the scroll range in line with the size of the widget inside at once. Qt does this
+  // on the widget's resize event, which a window that is not shown gets only when it is shown;
+  // a position set before that would be held to the old range.
+  void UpdateScrollRange();
+
+ protected:
+  // The wheel scrolls vertically, Shift with the wheel and a horizontal wheel horizontally.
+  void wheelEvent(QWheelEvent* event) override;
+
  private:
   TColor color_ = clWhite;
 };
