@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_process.h"
+#include "cli/capture_files.h"
 #include "device/protocol.h"
 #include "sim/simulated_device.h"
 #include "sim/target_signals.h"
@@ -23,17 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 using testing::Outcome;
-
-std::uint8_t Crc8Maxim(const Bytes& bytes) {
-  std::uint8_t crc = 0;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint8_t>((crc >> 1) ^ 0x8C) : crc >> 1;
-  }
-  return crc;
-}
 
 // The device carries channel k (0 = channel 1) in bit k XOR 1; a file in bit 7 - k.
 std::uint8_t Stored(std::uint8_t deviceByte) {
@@ -43,9 +34,9 @@ std::uint8_t Stored(std::uint8_t deviceByte) {
   return sample;
 }
 
-Bytes Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+Bytes FileBytes(const fs::path& path) {
+  const std::string text = testing::Contents(path);
+  return Bytes(text.begin(), text.end());
 }
 
 // A pattern the simulated target shows early on, as "HLLH..." and as levels.
@@ -81,7 +72,7 @@ class CliCapture : public ::testing::Test {
   }
   Outcome Capture(std::vector<std::string> arguments, const testing::SpawnOptions& options) const {
     arguments.insert(arguments.begin(), {"capture", "-o", output_});
-    return testing::Run(arguments, options);
+    return testing::RunProgram(arguments, options);
   }
   bool FolderEmpty() const { return fs::directory_iterator(dir_) == fs::directory_iterator(); }
   // What the device received, once the quit byte (if it comes) had time to arrive.
@@ -123,7 +114,7 @@ TEST_F(CliCapture, WritesTheDevicesSamplesWithTheSettingsInItsHeader) {
     const Outcome outcome = Capture(c.options, OnPort(c.port));
     ASSERT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.err;
     EXPECT_EQ(outcome.out, "") << c.name;
-    const Bytes file = Contents(output_);
+    const Bytes file = FileBytes(output_);
     ASSERT_EQ(file.size(), 14u + c.samples) << c.name;
     const Bytes header(file.begin(), file.begin() + 13);
     Bytes expected{static_cast<std::uint8_t>(c.samples >> 8), static_cast<std::uint8_t>(c.samples),
@@ -134,7 +125,7 @@ TEST_F(CliCapture, WritesTheDevicesSamplesWithTheSettingsInItsHeader) {
     Bytes samples;
     for (std::uint8_t b : device_->LastCaptureDeviceBytes()) samples.push_back(Stored(b));
     EXPECT_EQ(Bytes(file.begin() + 13, file.end() - 1), samples) << c.name;
-    EXPECT_EQ(Crc8Maxim(file), 0) << c.name;
+    EXPECT_EQ(testing::Crc8Maxim(file), 0) << c.name;
     EXPECT_EQ(device_->ReceivedBytes().back(), CmdQuit) << c.name;
     if (c.mode == 0 && c.levels != std::array<std::uint8_t, 8>{}) {
       EXPECT_EQ(samples.front(), sim::TargetSample(300)) << "the capture starts at its trigger";
@@ -187,14 +178,14 @@ TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
       EXPECT_EQ(received.back(), CmdQuit) << c.text;
     }
     if (c.fault == sim::Fault::WrongCrc) {
-      const std::string counted = "CRC counted: " + std::to_string(Crc8Maxim(device_->LastCaptureDeviceBytes()));
+      const std::string counted = "CRC counted: " + std::to_string(testing::Crc8Maxim(device_->LastCaptureDeviceBytes()));
       EXPECT_NE(outcome.err.find(counted), std::string::npos) << outcome.err;
     }
   }
 }
 
 TEST_F(CliCapture, APortThatCannotBeOpened) {
-  const Outcome outcome = testing::Run({"capture", "-o", output_}, {{"KORVEX_COM1=" + (dir_ / "nothing").string()}});
+  const Outcome outcome = testing::RunProgram({"capture", "-o", output_}, {{"KORVEX_COM1=" + (dir_ / "nothing").string()}});
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.err, "korvex-cli capture: Port opening error.\n");
   EXPECT_TRUE(FolderEmpty());
@@ -238,12 +229,12 @@ TEST_F(CliCapture, AnExistingFileIsKeptUnlessForced) {
   const Outcome refused = Capture({}, OnPort());
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_EQ(refused.err, "korvex-cli capture: " + output_ + " exists (use --force to replace it)\n");
-  EXPECT_EQ(Contents(output_), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(FileBytes(output_), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_TRUE(device_->ReceivedBytes().empty()) << "refused before the port was touched";
 
   const Outcome forced = Capture({"--force", "-q"}, OnPort());
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
-  EXPECT_EQ(Contents(output_).size(), 14u + 1024);
+  EXPECT_EQ(FileBytes(output_).size(), 14u + 1024);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ int Wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Outcome Run(const std::vector<std::string>& arguments, const SpawnOptions& options) {
+Outcome RunProgram(const std::vector<std::string>& arguments, const SpawnOptions& options) {
   Process process = Spawn(arguments, options);
   Outcome outcome;
   std::array<pollfd, 2> fds{pollfd{process.out.Get(), POLLIN, 0}, pollfd{process.err.Get(), POLLIN, 0}};

@@ -37,7 +37,7 @@ struct Outcome {
 
 // Runs to the end; standard output and error are read side by side, so that neither can fill
 // its pipe and stall the child.
-Outcome Run(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
+Outcome RunProgram(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
 
 // Whether a program of that name is on PATH.
 bool OnPath(const std::string& name);

@@ -32,7 +32,7 @@ using testing::ReadLine;
 using testing::Spawn;
 using testing::Wait;
 
-Outcome RunCli(const std::vector<std::string>& arguments) { return testing::Run(arguments); }
+Outcome RunCli(const std::vector<std::string>& arguments) { return testing::RunProgram(arguments); }
 
 TEST(Cli, VersionHelpAndUsageErrors) {
   const Outcome version = RunCli({"--version"});
