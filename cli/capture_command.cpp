@@ -160,6 +160,8 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
   }
   if (!parser.isSet(o.Output)) return QStringLiteral("-o FILE is needed: where to save the capture");
   request.Output = parser.value(o.Output).toStdString();
+  if (request.Output == kStandardOutputName)
+    return QStringLiteral("-o - is not for capture; give the capture file a name");
   request.Force = parser.isSet(o.Force);
   if (parser.isSet(o.Timeout)) {
     bool ok = false;

@@ -15,10 +15,6 @@ namespace {
 
 QString Quoted(const std::string& path) { return QString::fromStdString(path); }
 
-QString ExistsText(const std::string& path) {
-  return QStringLiteral("%1 exists (use --force to replace it)").arg(Quoted(path));
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -27,6 +23,10 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string ExistsText(const std::string& path) {
+  return path + " exists (use --force to replace it)";
+}
 
 std::string ReplaceExtension(std::string_view path, std::string_view extension) {
   const std::size_t slash = path.rfind('/');
@@ -56,7 +56,7 @@ std::optional<int> CheckOutputPath(const QString& command, const std::string& ou
       return kExitUsage;
     }
     if (!force) {
-      PrintError(command, ExistsText(output));
+      PrintError(command, QString::fromStdString(ExistsText(output)));
       return kExitUsage;
     }
   }
@@ -80,7 +80,7 @@ int WriteOutputFile(const QString& command, const std::string& output,
   } else {
     switch (CreateCaptureFile(output, bytes)) {
       case FileCreateStatus::Created: return kExitOk;
-      case FileCreateStatus::Exists: PrintError(command, ExistsText(output)); return kExitUsage;
+      case FileCreateStatus::Exists: PrintError(command, QString::fromStdString(ExistsText(output))); return kExitUsage;
       case FileCreateStatus::Failed: break;
     }
   }

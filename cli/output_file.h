@@ -14,6 +14,9 @@ namespace kvx::cli {
 // The output name that means standard output.
 inline constexpr std::string_view kStandardOutputName = "-";
 
+// "PATH exists (use --force to replace it)"
+std::string ExistsText(const std::string& path);
+
 // The path with the extension of its file name replaced, or added when it has none:
 // "run.kvx" -> "run.vcd", "run" -> "run.vcd", "my.d/run" -> "my.d/run.vcd", ".hidden" ->
 // ".hidden.vcd".

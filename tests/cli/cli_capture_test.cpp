@@ -126,7 +126,11 @@ TEST_F(CliCapture, WritesTheDevicesSamplesWithTheSettingsInItsHeader) {
     for (std::uint8_t b : device_->LastCaptureDeviceBytes()) samples.push_back(Stored(b));
     EXPECT_EQ(Bytes(file.begin() + 13, file.end() - 1), samples) << c.name;
     EXPECT_EQ(testing::Crc8Maxim(file), 0) << c.name;
-    EXPECT_EQ(device_->ReceivedBytes().back(), CmdQuit) << c.name;
+    // Identify, the packet, the requests for blocks 1 and on, checksum, quit.
+    const std::size_t exchange = 1 + kAcquireCommandSize + (c.samples / kBlockSize - 1) + 2;
+    const Bytes received = Received(exchange);
+    ASSERT_EQ(received.size(), exchange) << c.name;
+    EXPECT_EQ(received.back(), CmdQuit) << c.name;
     if (c.mode == 0 && c.levels != std::array<std::uint8_t, 8>{}) {
       EXPECT_EQ(samples.front(), sim::TargetSample(300)) << "the capture starts at its trigger";
     }
@@ -145,7 +149,7 @@ TEST_F(CliCapture, WritesTheDevicesSamplesWithTheSettingsInItsHeader) {
 struct FaultCase {
   sim::Fault fault;
   std::string text;   // the error as the window's box shows it, line breaks as spaces
-  bool quitArrives;   // the line is still there for STOP's quit byte
+  std::size_t received;  // bytes the device gets, the quit byte last; 0: the line is dead
 };
 
 TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
@@ -156,14 +160,14 @@ TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
     return "korvex-cli capture: " + s;
   };
   const FaultCase cases[] = {
-      {sim::Fault::WrongIdentification, line(kIdentificationErrorText) + "\n", true},
-      {sim::Fault::IdentificationCrLf, line(kIdentificationErrorText) + "\n", true},
-      {sim::Fault::ShortIdentification, line(kNoAnswerErrorText) + "\n", true},
-      {sim::Fault::Silence, line(kNoAnswerErrorText) + "\n", true},
-      {sim::Fault::ShortBlock, line(kResponseErrorText) + "\n", true},
-      {sim::Fault::WrongCrc, line(kCrcMismatchErrorText) + "  CRC received: ", true},
-      {sim::Fault::NoCrc, line(kCrcNotSentErrorText) + "\n", true},
-      {sim::Fault::HangUp, line(kResponseErrorText) + "\n", false},
+      {sim::Fault::WrongIdentification, line(kIdentificationErrorText) + "\n", 2},
+      {sim::Fault::IdentificationCrLf, line(kIdentificationErrorText) + "\n", 2},
+      {sim::Fault::ShortIdentification, line(kNoAnswerErrorText) + "\n", 2},
+      {sim::Fault::Silence, line(kNoAnswerErrorText) + "\n", 2},
+      {sim::Fault::ShortBlock, line(kResponseErrorText) + "\n", 1 + kAcquireCommandSize + 1},
+      {sim::Fault::WrongCrc, line(kCrcMismatchErrorText) + "  CRC received: ", 1 + kAcquireCommandSize + 2},
+      {sim::Fault::NoCrc, line(kCrcNotSentErrorText) + "\n", 1 + kAcquireCommandSize + 2},
+      {sim::Fault::HangUp, line(kResponseErrorText) + "\n", 0},
   };
   for (const FaultCase& c : cases) {
     StartDevice(c.fault);
@@ -172,9 +176,9 @@ TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
     EXPECT_EQ(outcome.err.rfind(c.text, 0), 0u) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     EXPECT_TRUE(FolderEmpty()) << c.text;
-    if (c.quitArrives) {
-      const Bytes received = Received(2);
-      ASSERT_FALSE(received.empty());
+    if (c.received != 0) {
+      const Bytes received = Received(c.received);
+      ASSERT_EQ(received.size(), c.received) << c.text;
       EXPECT_EQ(received.back(), CmdQuit) << c.text;
     }
     if (c.fault == sim::Fault::WrongCrc) {
@@ -218,7 +222,7 @@ TEST_F(CliCapture, SigintAndSigtermStopCleanly) {
                        (signalNumber == SIGINT ? "SIGINT" : "SIGTERM") + "; nothing saved\n");
     EXPECT_TRUE(FolderEmpty());
     const Bytes received = Received(1 + kAcquireCommandSize + 1);
-    ASSERT_FALSE(received.empty());
+    ASSERT_EQ(received.size(), 1 + kAcquireCommandSize + 1);
     EXPECT_EQ(received.back(), CmdQuit);
   }
 }

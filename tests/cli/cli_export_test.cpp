@@ -199,6 +199,7 @@ TEST_F(CliFiles, UsageErrorsGiveOneLineAndStatus2) {
       {"capture", "-o", out, "--timeout", "0"},
       {"capture", "-o", out, "--timeout", "soon"},
       {"capture", "-o", out, "stray"},
+      {"capture", "-o", "-"},
   };
   for (const std::vector<std::string>& arguments : wrong) {
     std::string joined;
