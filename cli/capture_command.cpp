@@ -196,13 +196,13 @@ int Capture(const QString& name, const CaptureRequest& request) {
   running = &acquisition;
 
   // Timed out or interrupted: STOP as the acquisition itself would, so the device gets its quit
-  // byte and the port is closed.
+  // byte and the port is closed. An acquisition that has ended already (one whose last tick
+  // and the time-out fell due together) keeps its own outcome.
   std::optional<QString> stoppedBy;
   const auto stop = [&](const QString& why) {
-    if (stoppedBy) return;
+    if (stoppedBy || !acquisition.Running()) return;
     stoppedBy = why;
-    if (acquisition.Running()) acquisition.Stop(StopOrigin::Acquisition);
-    loop.quit();
+    acquisition.Stop(StopOrigin::Acquisition);
   };
   std::optional<StopSignals> stopSignals;
   try {
