@@ -14,6 +14,7 @@
 #include "platform/paint_box.h"
 #include "platform/scroll_box.h"
 #include "platform/status_bar.h"
+#include "view/label_column.h"
 
 namespace kvx {
 
@@ -182,7 +183,7 @@ void TSDIAppForm::BuildFormDesign() {
   Splitter1->addWidget(ScrollBox1);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
-  Splitter1->setSizes({80, 1000});
+  Splitter1->setSizes({kLabelColumnWidth, 1000});
 
   StatusBar = new kvx::StatusBar(
       {{60, QStringLiteral("Zoom")},

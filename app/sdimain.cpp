@@ -5,15 +5,17 @@
 #include <QTimer>
 
 #include "app/app_info.h"
-#include "device/acquisition.h"
-#include "platform/serial_port.h"
+#include "capture/build_traces.h"
 #include "cursors/cursor_model.h"
-#include "view/zoom.h"
+#include "device/acquisition.h"
 #include "dialogs/about.h"
 #include "platform/paint_box.h"
 #include "platform/scroll_box.h"
+#include "platform/serial_port.h"
 #include "platform/status_bar.h"
 #include "platform/ui_services.h"
+#include "view/label_column.h"
+#include "view/zoom.h"
 
 namespace kvx {
 
@@ -36,14 +38,16 @@ TSDIAppForm::TSDIAppForm(UiServices& ui, QWidget* parent) : QMainWindow(parent),
 
   QWidget* labelParent = ScrollBox2->Contents();
   for (int k = 0; k < kChannelCount; ++k) {
-    auto* label = new QLabel(QStringLiteral("Ch. %1").arg(k + 1), labelParent);
+    auto* label = new QLabel(QString::fromStdString(ChannelLabelText(k)), labelParent);
     label->setObjectName(QStringLiteral("ChannelLabel%1").arg(k + 1));
-    label->setFont(QFont(QStringLiteral("Times New Roman"), 12));
+    label->setFont(QFont(QLatin1String(kChannelLabelFont), kChannelLabelPoints));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));  // purple
+    palette.setColor(QPalette::WindowText, QColor(RedOf(kChannelLabelColor),
+                                                  GreenOf(kChannelLabelColor),
+                                                  BlueOf(kChannelLabelColor)));
     label->setPalette(palette);
     label->adjustSize();
-    label->move(5, layout.RowTop(k));
+    label->move(kChannelLabelLeft, layout.RowTop(k));
     ChannelLabels[k] = label;
 
     ChannelButtons[k]->setGeometry(50, layout.RowTop(k), 22, 22);
@@ -55,10 +59,7 @@ TSDIAppForm::TSDIAppForm(UiServices& ui, QWidget* parent) : QMainWindow(parent),
   YCursorColor = clGreen;
   ZCursorColor = clBlue;
 
-  for (int i = 0; i < kSeparatorCount; ++i) {
-    const std::int32_t y = layout.SeparatorY(i);
-    RowSeparators[i] = TraceSegment{0, y, 0, y};
-  }
+  RowSeparators = MakeRowSeparators(layout, 0);
 
   // The progress bar lies in status panel 8, with a margin of 2 pixels.
   ProgressBar = new kvx::ProgressBar(StatusBar);
@@ -111,7 +112,7 @@ void TSDIAppForm::FormCreate() {
   CurrentFileName = QStringLiteral("Untitled.kvx");
   ShowWindowTitle();
 
-  PaintBox1->resize(2, screen.height() - 105);
+  PaintBox1->resize(2, PaintBoxHeight(screen.height()));
 }
 
 void TSDIAppForm::ShowWindowTitle() {

@@ -45,4 +45,13 @@ std::int32_t BuildChannelTraces(std::span<const Sample> samples, const RowLayout
   return last;
 }
 
+RowSeparators MakeRowSeparators(const RowLayout& layout, std::int32_t width) {
+  RowSeparators separators;
+  for (int i = 0; i < kSeparatorCount; ++i) {
+    const std::int32_t y = layout.SeparatorY(i);
+    separators[static_cast<std::size_t>(i)] = TraceSegment{0, y, width, y};
+  }
+  return separators;
+}
+
 }  // namespace kvx

@@ -15,4 +15,7 @@ namespace kvx {
 std::int32_t BuildChannelTraces(std::span<const Sample> samples, const RowLayout& layout,
                                 ChannelTraces& traces);
 
+// The nine row separators at their heights, each from x = 0 to x = width.
+RowSeparators MakeRowSeparators(const RowLayout& layout, std::int32_t width);
+
 }  // namespace kvx

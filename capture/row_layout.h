@@ -4,6 +4,10 @@
 
 namespace kvx {
 
+// The paint box is as high as the screen less the window's tool bar, menu, status bar and
+// frames.
+constexpr std::int32_t PaintBoxHeight(std::int32_t screenHeight) { return screenHeight - 105; }
+
 struct RowLayout {
   std::int32_t RowPitch = 0;        // distance between channel rows
   std::int32_t TraceAmplitude = 0;  // height of a trace from high to low level

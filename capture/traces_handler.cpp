@@ -10,7 +10,7 @@ namespace kvx {
 void TSDIAppForm::BuildTraces() {
   if (SampleBuffer.empty()) return;
   const std::int32_t width = BuildChannelTraces(SampleBuffer, Layout(), ChannelTraces);
-  PaintBox1->resize(width, Ui().ScreenSize().height() - 105);
+  PaintBox1->resize(width, PaintBoxHeight(Ui().ScreenSize().height()));
   for (TraceSegment& separator : RowSeparators) separator.X2 = width;
 }
 

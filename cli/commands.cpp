@@ -3,15 +3,24 @@
 #include <cstdio>
 
 #include "app/app_info.h"
+#include "cli/capture_command.h"
+#include "cli/export_command.h"
+#include "cli/info_command.h"
 #include "cli/simulate_command.h"
+#include "cli/verify_command.h"
 
 namespace kvx::cli {
 
 namespace {
 
-constexpr char kProgram[] = "korvex-cli";
+constexpr const char* kProgram = kCliProgramName;
 
 constexpr Command kCommands[] = {
+    {"info", "Show what capture files hold: check, samples, frequency, trigger.", RunInfo},
+    {"verify", "Check capture files; silent when all are sound.", RunVerify},
+    {"export", "Write a capture as VCD, CSV or a PNG picture of its diagram.", RunExport,
+     ExportNeedsGui},
+    {"capture", "Take one capture from the analyser and save it.", RunCapture},
     {"simulate", "Run a simulated analyser on a pseudo-terminal.", RunSimulate},
 };
 
@@ -47,7 +56,8 @@ void PrintError(const QString& context, const QString& message) {
   Print(stderr, line + QLatin1Char('\n'));
 }
 
-std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments) {
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
+                                    Operands operands) {
   const QString name = arguments.value(0);
   // Not addHelpOption: that also brings --help-all, about Qt's own options, which this tool has
   // no use for.
@@ -67,11 +77,23 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const QStringLis
     Print(stdout, text);
     return kExitOk;
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    PrintError(name, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+  const QStringList operandsGiven = parser.positionalArguments();
+  const qsizetype allowed = operands == Operands::None ? 0 : operands == Operands::One ? 1 : -1;
+  if (allowed >= 0 && operandsGiven.size() > allowed) {
+    PrintError(name, QStringLiteral("unexpected argument '%1'").arg(operandsGiven.at(allowed)));
+    return kExitUsage;
+  }
+  if (operands != Operands::None && operandsGiven.isEmpty()) {
+    PrintError(name, QStringLiteral("no file given (see %1 %2 --help)").arg(kProgram, name));
     return kExitUsage;
   }
   return std::nullopt;
+}
+
+bool NeedsGuiApplication(const QStringList& arguments) {
+  if (arguments.size() < 2) return false;
+  const Command* command = FindCommand(arguments.at(1));
+  return command != nullptr && command->NeedsGui != nullptr && command->NeedsGui(arguments.mid(1));
 }
 
 int Dispatch(const QStringList& arguments) {

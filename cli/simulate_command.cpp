@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "cli/commands.h"
+#include "cli/output_file.h"
 #include "sim/simulated_device.h"
 
 namespace kvx::cli {
@@ -22,7 +23,7 @@ namespace {
 std::string CreateLink(const std::string& path, const std::string& target, bool replace) {
   if (!replace) {
     if (::symlink(target.c_str(), path.c_str()) == 0) return {};
-    if (errno == EEXIST) return path + " exists (use --force to replace it)";
+    if (errno == EEXIST) return ExistsText(path);
     return path + ": " + std::strerror(errno);
   }
   // Made beside the old one and renamed over it, so the path never points nowhere.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cursors/number_format.h"
+#include "settings/capture_settings.h"
 
 namespace kvx {
 namespace {
@@ -17,13 +18,18 @@ struct Period {
   TimeUnit Unit;
 };
 
-// Period of one sample by frequency index: 2 MHz, 200 kHz, 20 kHz, 2 kHz.
+constexpr double InMicroseconds(std::uint32_t ns) { return ns / 1000.0; }
+constexpr double InMilliseconds(std::uint32_t ns) { return ns / 1000000.0; }
+
+// Period of one sample by frequency index (2 MHz, 200 kHz, 20 kHz, 2 kHz), in the unit its
+// readouts start from.
 constexpr std::array<Period, 4> kSamplePeriods{{
-    {0.5, TimeUnit::Micro},
-    {5.0, TimeUnit::Micro},
-    {50.0, TimeUnit::Micro},
-    {0.5, TimeUnit::Milli},
+    {InMicroseconds(kSamplePeriodsNs[0]), TimeUnit::Micro},
+    {InMicroseconds(kSamplePeriodsNs[1]), TimeUnit::Micro},
+    {InMicroseconds(kSamplePeriodsNs[2]), TimeUnit::Micro},
+    {InMilliseconds(kSamplePeriodsNs[3]), TimeUnit::Milli},
 }};
+static_assert(kSamplePeriods[0].Length == 0.5 && kSamplePeriods[3].Length == 0.5);
 
 Period SamplePeriod(std::int32_t frequencyIndex) {
   // A capture file may carry any index; the fastest rate's period keeps the texts meaningful.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,8 @@ class FileDescriptor {
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  TemporaryFile& operator=(TemporaryFile&&) = delete;
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
@@ -112,6 +115,22 @@ bool SyncFolder(const std::string& folder) {
   return ::fsync(dir.get()) == 0 || errno == EINVAL;
 }
 
+// Writes the bytes to a flushed and closed new file beside the target; nullopt on any failure,
+// with nothing left behind.
+std::optional<TemporaryFile> WriteTemporary(const std::string& folder, const std::string& name,
+                                            std::span<const std::uint8_t> bytes,
+                                            const WriteCall& write) {
+  if (name.empty()) return std::nullopt;
+  std::string tempPath;
+  FileDescriptor file(CreateTemporary(folder, name, tempPath));
+  if (!file.valid()) return std::nullopt;
+  std::optional<TemporaryFile> temporary(std::in_place, tempPath);
+  if (!WriteFully(file.get(), bytes, write)) return std::nullopt;
+  if (::fsync(file.get()) != 0) return std::nullopt;
+  if (!file.Close()) return std::nullopt;
+  return temporary;
+}
+
 }  // namespace
 
 FileReadResult ReadCaptureFile(const std::string& path) {
@@ -148,17 +167,32 @@ bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> byt
 bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes,
                       const WriteCall& write) {
   const auto [folder, name] = SplitPath(path);
-  if (name.empty()) return false;
-  std::string tempPath;
-  FileDescriptor file(CreateTemporary(folder, name, tempPath));
-  if (!file.valid()) return false;
-  TemporaryFile temporary(tempPath);
-  if (!WriteFully(file.get(), bytes, write)) return false;
-  if (::fsync(file.get()) != 0) return false;
-  if (!file.Close()) return false;
-  if (::rename(temporary.path().c_str(), path.c_str()) != 0) return false;
-  temporary.Keep();
+  std::optional<TemporaryFile> temporary = WriteTemporary(folder, name, bytes, write);
+  if (!temporary) return false;
+  if (::rename(temporary->path().c_str(), path.c_str()) != 0) return false;
+  temporary->Keep();
   return SyncFolder(folder);
+}
+
+FileCreateStatus CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const auto [folder, name] = SplitPath(path);
+  std::optional<TemporaryFile> temporary =
+      WriteTemporary(folder, name, bytes, [](int fd, const void* data, std::size_t size) {
+        return ::write(fd, data, size);
+      });
+  if (!temporary) return FileCreateStatus::Failed;
+  if (::link(temporary->path().c_str(), path.c_str()) == 0) {
+    // The temporary name goes with the TemporaryFile; the linked name keeps the bytes.
+    return SyncFolder(folder) ? FileCreateStatus::Created : FileCreateStatus::Failed;
+  }
+  if (errno == EEXIST) return FileCreateStatus::Exists;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return FileCreateStatus::Failed;
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) return FileCreateStatus::Exists;
+  if (errno != ENOENT) return FileCreateStatus::Failed;
+  if (::rename(temporary->path().c_str(), path.c_str()) != 0) return FileCreateStatus::Failed;
+  temporary->Keep();
+  return SyncFolder(folder) ? FileCreateStatus::Created : FileCreateStatus::Failed;
 }
 
 }  // namespace kvx

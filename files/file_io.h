@@ -43,6 +43,18 @@ FileReadResult ReadCaptureFile(const std::string& path);
 // flushed after the rename: then the new file is in place but may not survive a crash.
 bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// What CreateCaptureFile did.
+enum class FileCreateStatus {
+  Created,  // the file is in place with all its bytes
+  Exists,   // something of that name exists; it was left untouched and nothing was written
+  Failed,   // nothing of that name was created
+};
+
+// Like WriteCaptureFile, but never replaces anything: the flushed new file is hard-linked into
+// place, which fails when a file of that name appears meanwhile, however late. On a file system
+// without hard links the name is checked just before the rename instead.
+FileCreateStatus CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
 // The same with the low-level write call supplied, so that tests can make writes fail part way
 // for real. It behaves as write(2): returns the count written or -1 with errno set.
 using WriteCall = std::function<ssize_t(int fd, const void* data, std::size_t size)>;

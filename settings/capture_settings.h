@@ -2,6 +2,7 @@
 // The four settings of an acquisition. The main window keeps two copies: the pending one that
 // the Settings dialog edits and the active one that belongs to the capture on screen.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kvx {
@@ -19,6 +20,8 @@ struct CaptureSettings {
 inline constexpr int kFrequencyCount = 4;
 inline constexpr const char* kFrequencyNames[kFrequencyCount] = {"2MHz", "200kHz", "20kHz",
                                                                  "2kHz"};
+// The time between two samples at each frequency, in nanoseconds.
+inline constexpr std::uint32_t kSamplePeriodsNs[kFrequencyCount] = {500, 5000, 50000, 500000};
 inline constexpr int kBufferSizeCount = 6;
 inline constexpr std::uint32_t kBufferSizes[kBufferSizeCount] = {1024, 2048,  4096,
                                                                  8192, 16384, 32768};
@@ -27,6 +30,13 @@ inline constexpr const char* kTriggerModeNames[kTriggerModeCount] = {"Auto CMP",
                                                                      "Manual"};
 inline constexpr int kPortCount = 4;
 inline constexpr const char* kPortNames[kPortCount] = {"COM1", "COM2", "COM3", "COM4"};
+
+// The sampling period of a frequency index in nanoseconds; nullopt for an index outside 0..3
+// (possible only from a capture file), which gives no time base.
+constexpr std::optional<std::uint32_t> SamplePeriodNs(std::uint32_t frequencyIndex) {
+  if (frequencyIndex >= kFrequencyCount) return std::nullopt;
+  return kSamplePeriodsNs[frequencyIndex];
+}
 
 // The settings summary line of the tool bar, for example
 // " Settings: 2MHz, 1024 samples, Auto CMP, COM1 ". Values outside the lists (possible only

@@ -14,6 +14,9 @@ inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clPurple = 0x800080;
 inline constexpr TColor clCream = 0xF0FBFF;
+// The face of the window around the diagram (the label column), as Qt's standard palette
+// paints it.
+inline constexpr TColor clBtnFace = 0xEFEFEF;
 
 constexpr std::uint8_t RedOf(TColor c) { return static_cast<std::uint8_t>(c); }
 constexpr std::uint8_t GreenOf(TColor c) { return static_cast<std::uint8_t>(c >> 8); }

@@ -18,87 +18,21 @@
 #include <thread>
 #include <vector>
 
+#include "cli/cli_process.h"
 #include "device/protocol.h"
 #include "platform/serial_port.h"
-
-extern char** environ;
 
 namespace kvx {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Outcome;
+using testing::Process;
+using testing::ReadLine;
+using testing::Spawn;
+using testing::Wait;
 
-struct Process {
-  pid_t pid = -1;
-  UniqueFd out;
-  UniqueFd err;
-};
-
-Process Spawn(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all{KORVEX_CLI_PATH};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  Process process;
-  if (::posix_spawn(&process.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-    process.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(err[1]);
-  process.out.Reset(out[0]);
-  process.err.Reset(err[0]);
-  return process;
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  std::array<char, 4096> chunk{};
-  for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;) text.append(chunk.data(), n);
-  return text;
-}
-
-// Reads one line, waiting at most `patience`.
-std::string ReadLine(int fd, std::chrono::milliseconds patience) {
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    char c = 0;
-    if (::read(fd, &c, 1) != 1) break;
-    if (c == '\n') return line;
-    line.push_back(c);
-  }
-  return line;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunCli(const std::vector<std::string>& arguments) {
-  Process process = Spawn(arguments);
-  Outcome outcome;
-  outcome.out = ReadAll(process.out.Get());
-  outcome.err = ReadAll(process.err.Get());
-  outcome.exitCode = Wait(process.pid);
-  return outcome;
-}
+Outcome RunCli(const std::vector<std::string>& arguments) { return testing::RunProgram(arguments); }
 
 TEST(Cli, VersionHelpAndUsageErrors) {
   const Outcome version = RunCli({"--version"});

@@ -254,5 +254,24 @@ TEST(FileWrite, SaveIntoTheCurrentFolderByBareName) {
   fs::remove_all(pattern);
 }
 
+TEST_F(FileIoTest, CreateNeverReplacesAnythingAndLeavesNoTemporary) {
+  const Bytes image = Pattern(1038, 4);
+  EXPECT_EQ(CreateCaptureFile(Path("new.kvx"), image), FileCreateStatus::Created);
+  EXPECT_EQ(Contents(Path("new.kvx")), image);
+  EXPECT_EQ(fs::status(Path("new.kvx")).permissions(),
+            fs::status(Path("new.kvx")).permissions() & fs::perms(0666));
+
+  const Bytes old = Pattern(20, 5);
+  Put(Path("old.kvx"), old);
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  EXPECT_EQ(CreateCaptureFile(Path("old.kvx"), image), FileCreateStatus::Exists);
+  EXPECT_EQ(CreateCaptureFile(Path("dangling"), image), FileCreateStatus::Exists);
+  EXPECT_EQ(Contents(Path("old.kvx")), old);
+  EXPECT_FALSE(fs::exists(Path("nowhere")));
+
+  EXPECT_EQ(CreateCaptureFile(Path("missing/run.kvx"), image), FileCreateStatus::Failed);
+  EXPECT_EQ(Names(), (std::set<std::string>{"dangling", "new.kvx", "old.kvx"}));
+}
+
 }  // namespace
 }  // namespace kvx

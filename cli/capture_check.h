@@ -1,0 +1,44 @@
+#pragma once
+// Reading a capture file for the commands that inspect or convert one, and the verdict on it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/capture_image.h"
+
+namespace kvx::cli {
+
+enum class FileVerdict {
+  Sound,
+  NotSound,    // a whole header and check byte, but the check byte does not match
+  TooShort,    // fewer bytes than a header and a check byte
+  TooLarge,    // over the size limit of a capture file; not read
+  Unreadable,  // cannot be opened or read (a folder, a device, no permission)
+  Missing,     // no such file
+};
+
+class CheckedFile {
+ public:
+  static CheckedFile Read(const std::string& path);
+
+  const std::string& Path() const { return path_; }
+  FileVerdict Verdict() const { return verdict_; }
+  // The bytes read; empty for a file that could not be read or was too large.
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  // The fields of a sound file (its Samples view into Bytes()); Sound is false otherwise.
+  ParsedCapture Parsed() const { return ParseCaptureImage(bytes_); }
+  // The file could be read (sound or not): it exists as a file.
+  bool WasRead() const;
+
+ private:
+  std::string path_;
+  FileVerdict verdict_ = FileVerdict::Unreadable;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// What is wrong with a file, for a message after its name: "not sound (its check byte does not
+// match)", "too short (10 bytes; a capture file has at least 14)"... Empty for a sound file.
+std::string ProblemText(const CheckedFile& file);
+
+}  // namespace kvx::cli

@@ -1,0 +1,86 @@
+#include "cli/diagram_picture.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+#include <cassert>
+
+#include "capture/build_traces.h"
+#include "capture/row_layout.h"
+#include "platform/canvas.h"
+#include "view/diagram_paint.h"
+#include "view/label_column.h"
+#include "view/zoom.h"
+
+namespace kvx::cli {
+
+namespace {
+
+// 96 dots per inch, in the unit QImage keeps.
+constexpr int kDotsPerMeter = 3780;
+
+QColor ToQColor(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+void DrawLabels(QImage& image, const RowLayout& layout) {
+  QPainter painter(&image);
+  painter.setClipRect(0, 0, kLabelColumnWidth, image.height());
+  const QFont font(QLatin1String(kChannelLabelFont), kChannelLabelPoints);
+  painter.setFont(font);
+  painter.setPen(ToQColor(kChannelLabelColor));
+  const int lineHeight = painter.fontMetrics().height();
+  for (int k = 0; k < kChannelCount; ++k) {
+    // As a label sized to its text draws it: from its top, one line high.
+    const QRect box(kChannelLabelLeft, layout.RowTop(k), kLabelColumnWidth - kChannelLabelLeft,
+                    lineHeight);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(ChannelLabelText(k)));
+  }
+}
+
+}  // namespace
+
+std::int64_t DiagramPictureWidth(std::size_t sampleCount, const DiagramView& view) {
+  const auto diagramEnd = static_cast<std::int64_t>(sampleCount - 1);
+  const auto left = static_cast<std::int64_t>(view.From);
+  const std::int64_t right = std::min(static_cast<std::int64_t>(view.To), diagramEnd);
+  return std::max<std::int64_t>(right - left, 0) * view.Zoom;
+}
+
+QImage RenderDiagramPicture(std::span<const Sample> samples, const DiagramView& view) {
+  assert(!samples.empty() && view.From < view.To && view.To <= samples.size());
+  const std::int64_t diagramWidth = DiagramPictureWidth(samples.size(), view);
+  assert(diagramWidth <= kMaxDiagramPictureWidth);
+  const RowLayout layout = RowLayout::FromScreenHeight(view.ScreenHeight);
+  const std::int32_t height = PaintBoxHeight(view.ScreenHeight);
+
+  QImage image(kLabelColumnWidth + static_cast<int>(diagramWidth), height, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.setDotsPerMeterX(kDotsPerMeter);
+  image.setDotsPerMeterY(kDotsPerMeter);
+  image.fill(ToQColor(clBtnFace));
+
+  // The whole capture is built and zoomed as in the window, so that an edge at the first sample
+  // of the range shows; the canvas shows the range's stretch of it.
+  ChannelTraces traces;
+  const std::int32_t width = BuildChannelTraces(samples, layout, traces);
+  RowSeparators separators = MakeRowSeparators(layout, width);
+  if (view.Zoom != 1) RescaleDiagram(traces, separators, ZoomRatio(view.Zoom, 1));
+
+  if (diagramWidth > 0) {
+    Canvas canvas;
+    canvas.Attach(PixelSurface{reinterpret_cast<std::uint32_t*>(image.bits()) + kLabelColumnWidth,
+                               static_cast<std::int32_t>(diagramWidth), height,
+                               static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4),
+                               static_cast<std::int32_t>(view.From) * view.Zoom, 0});
+    canvas.FillRect(canvas.ClipRect(), clCream);
+    canvas.Pen.Color = clBlack;
+    for (const ChannelTrace& trace : traces) DrawTrace(canvas, trace);
+    DrawSeparators(canvas, separators, clCream, clBlack);
+    canvas.Detach();
+  }
+  DrawLabels(image, layout);
+  return image;
+}
+
+}  // namespace kvx::cli

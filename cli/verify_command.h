@@ -1,0 +1,9 @@
+#pragma once
+#include <QStringList>
+
+namespace kvx::cli {
+
+// korvex-cli verify FILE...
+int RunVerify(const QStringList& arguments);
+
+}  // namespace kvx::cli
