@@ -144,6 +144,22 @@ void Canvas::LineTo(std::int32_t x, std::int32_t y) {
     }
     return;
   }
+  if (dy == 0 && !dotted) {
+    // Solid horizontal lines are most of a trace: the runs between its edges.
+    if (y < clip_.Top || y >= clip_.Bottom) return;
+    const std::int64_t end = dx > 0 ? x - 1 : x + 1;  // the last pixel drawn
+    const std::int32_t left = static_cast<std::int32_t>(std::max<std::int64_t>(std::min<std::int64_t>(from.X, end), clip_.Left));
+    const std::int32_t right = static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(from.X, end), clip_.Right - 1));
+    if (left > right) return;
+    std::uint32_t* first = PixelAt(left, y);
+    std::uint32_t* const last = first + (right - left);
+    if (Pen.Mode == PenMode::pmCopy)
+      std::fill(first, last + 1, pen);
+    else
+      for (; first <= last; ++first) Plot(first, pen);
+    Damage(Rect{left, y, right + 1, y + 1});
+    return;
+  }
   const auto drawn = [&](std::int64_t i) { return !dotted || ((phase + i) & 1u) == 0; };
 
   const std::int32_t sx = Sign(dx);
