@@ -148,8 +148,10 @@ void Canvas::LineTo(std::int32_t x, std::int32_t y) {
     // Solid horizontal lines are most of a trace: the runs between its edges.
     if (y < clip_.Top || y >= clip_.Bottom) return;
     const std::int64_t end = dx > 0 ? x - 1 : x + 1;  // the last pixel drawn
-    const std::int32_t left = static_cast<std::int32_t>(std::max<std::int64_t>(std::min<std::int64_t>(from.X, end), clip_.Left));
-    const std::int32_t right = static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(from.X, end), clip_.Right - 1));
+    const auto left = static_cast<std::int32_t>(
+        std::max<std::int64_t>(std::min<std::int64_t>(from.X, end), clip_.Left));
+    const auto right = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::max<std::int64_t>(from.X, end), clip_.Right - 1));
     if (left > right) return;
     std::uint32_t* first = PixelAt(left, y);
     std::uint32_t* const last = first + (right - left);
