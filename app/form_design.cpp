@@ -185,25 +185,24 @@ void TSDIAppForm::BuildFormDesign() {
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({kLabelColumnWidth, 1000});
 
-  StatusBar = new kvx::StatusBar(
-      {{60, QStringLiteral("Zoom")},
-       {60, QStringLiteral("Time at the pointer")},
-       {70, QStringLiteral("X cursor")},
-       {70, QStringLiteral("Y cursor")},
-       {70, QStringLiteral("Z cursor")},
-       {90, QStringLiteral("X-Y difference")},
-       {90, QStringLiteral("X-Z difference")},
-       {90, QStringLiteral("Y-Z difference")},
-       {100, QStringLiteral("Progress")},
-       {70, QStringLiteral("Acquisition")}},
-      central);
+  StatusBar = new kvx::StatusBar({{60, QStringLiteral("Zoom")},
+                                  {60, QStringLiteral("Time at the pointer")},
+                                  {70, QStringLiteral("X cursor")},
+                                  {70, QStringLiteral("Y cursor")},
+                                  {70, QStringLiteral("Z cursor")},
+                                  {90, QStringLiteral("X-Y difference")},
+                                  {90, QStringLiteral("X-Z difference")},
+                                  {90, QStringLiteral("Y-Z difference")},
+                                  {100, QStringLiteral("Progress")},
+                                  {70, QStringLiteral("Acquisition")}},
+                                 central);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   column->addWidget(StatusBar);
 
   // The channel buttons; the labels beside them are made with the rest of the run-time state.
   for (int k = 0; k < kChannelCount; ++k) {
-    ChannelButtons[k] = new SpeedButton(QStringLiteral("SpeedButton%1").arg(k + 1), k + 1,
-                                        labelsBox->Contents());
+    ChannelButtons[k] =
+        new SpeedButton(QStringLiteral("SpeedButton%1").arg(k + 1), k + 1, labelsBox->Contents());
   }
   Image1 = MakeGlyphPicture(GlyphImage::Image1);
   Image2 = MakeGlyphPicture(GlyphImage::Image2);

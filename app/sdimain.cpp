@@ -42,9 +42,9 @@ TSDIAppForm::TSDIAppForm(UiServices& ui, QWidget* parent) : QMainWindow(parent),
     label->setObjectName(QStringLiteral("ChannelLabel%1").arg(k + 1));
     label->setFont(QFont(QLatin1String(kChannelLabelFont), kChannelLabelPoints));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(RedOf(kChannelLabelColor),
-                                                  GreenOf(kChannelLabelColor),
-                                                  BlueOf(kChannelLabelColor)));
+    palette.setColor(
+        QPalette::WindowText,
+        QColor(RedOf(kChannelLabelColor), GreenOf(kChannelLabelColor), BlueOf(kChannelLabelColor)));
     label->setPalette(palette);
     label->adjustSize();
     label->move(kChannelLabelLeft, layout.RowTop(k));
@@ -65,8 +65,7 @@ TSDIAppForm::TSDIAppForm(UiServices& ui, QWidget* parent) : QMainWindow(parent),
   ProgressBar = new kvx::ProgressBar(StatusBar);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setAccessibleName(QStringLiteral("Acquisition progress"));
-  ProgressBar->setGeometry(StatusBar->PanelLeft(8) + 2, 2, StatusBar->Panel(8)->width() - 2,
-                           16);
+  ProgressBar->setGeometry(StatusBar->PanelLeft(8) + 2, 2, StatusBar->Panel(8)->width() - 2, 16);
   ProgressBar->SetMaximum(static_cast<int>(ActiveSettings.BufferSize));
   ProgressBar->SetPosition(0);
 
@@ -100,8 +99,8 @@ void TSDIAppForm::FormCreate() {
 
   for (const CursorId cursor : kCursorIds) {
     const CursorPanel& panel = PanelOf(cursor);
-    StatusBar->SetPanelText(panel.Panel, QString::fromUtf8(panel.NoneText.data(),
-                                                           qsizetype(panel.NoneText.size())));
+    StatusBar->SetPanelText(
+        panel.Panel, QString::fromUtf8(panel.NoneText.data(), qsizetype(panel.NoneText.size())));
   }
 
   // Without a window manager (a virtual display) the maximised state alone changes nothing,

@@ -93,10 +93,10 @@ class TSDIAppForm : public QMainWindow {
   ToolButton* ToolButton20 = nullptr;  // STOP
   QLabel* stSettings = nullptr;        // settings summary line
 
-  PanelBox* ScrollBox2 = nullptr;      // channel labels and trigger buttons
+  PanelBox* ScrollBox2 = nullptr;  // channel labels and trigger buttons
   QSplitter* Splitter1 = nullptr;
-  ScrollBox* ScrollBox1 = nullptr;     // the window onto the diagram
-  PaintBox* PaintBox1 = nullptr;       // the diagram
+  ScrollBox* ScrollBox1 = nullptr;  // the window onto the diagram
+  PaintBox* PaintBox1 = nullptr;    // the diagram
   kvx::StatusBar* StatusBar = nullptr;
   QTimer* Timer1 = nullptr;
   ImageList ImageList1;

@@ -18,7 +18,8 @@ CheckedFile CheckedFile::Read(const std::string& path) {
   if (file.bytes_.size() < kCaptureFileOverhead)
     file.verdict_ = FileVerdict::TooShort;
   else
-    file.verdict_ = ParseCaptureImage(file.bytes_).Sound ? FileVerdict::Sound : FileVerdict::NotSound;
+    file.verdict_ =
+        ParseCaptureImage(file.bytes_).Sound ? FileVerdict::Sound : FileVerdict::NotSound;
   return file;
 }
 

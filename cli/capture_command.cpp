@@ -97,11 +97,13 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
   if (parser.isSet(o.Port)) {
     const std::optional<int> port = IndexIn(kPortNames, kPortCount, parser.value(o.Port));
     if (!port)
-      return QStringLiteral("--port must be one of %1, not '%2'").arg(Listed(kPortNames, kPortCount), parser.value(o.Port));
+      return QStringLiteral("--port must be one of %1, not '%2'")
+          .arg(Listed(kPortNames, kPortCount), parser.value(o.Port));
     request.Settings.PortName = kPortNames[*port];
   }
   if (parser.isSet(o.Frequency)) {
-    const std::optional<int> index = IndexIn(kFrequencyNames, kFrequencyCount, parser.value(o.Frequency));
+    const std::optional<int> index =
+        IndexIn(kFrequencyNames, kFrequencyCount, parser.value(o.Frequency));
     if (!index)
       return QStringLiteral("--frequency must be one of %1, not '%2'")
           .arg(Listed(kFrequencyNames, kFrequencyCount), parser.value(o.Frequency));
@@ -113,7 +115,8 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
     bool known = false;
     for (const std::uint32_t s : kBufferSizes) known = known || (ok && s == size);
     if (!known)
-      return QStringLiteral("--samples must be one of 1024, 2048, 4096, 8192, 16384, 32768, not '%1'")
+      return QStringLiteral(
+                 "--samples must be one of 1024, 2048, 4096, 8192, 16384, 32768, not '%1'")
           .arg(parser.value(o.Samples));
     request.Settings.BufferSize = size;
   }
@@ -135,10 +138,13 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
     for (int k = 0; valid && k < kChannelCount; ++k) {
       const QChar c = levels.at(k);
       valid = c == QLatin1Char(kHighLetter) || c == QLatin1Char(kLowLetter);
-      if (valid) request.Pattern.TriggerLevels[static_cast<std::size_t>(k)] = c == QLatin1Char(kHighLetter) ? 1 : 0;
+      if (valid)
+        request.Pattern.TriggerLevels[static_cast<std::size_t>(k)] =
+            c == QLatin1Char(kHighLetter) ? 1 : 0;
     }
     if (!valid)
-      return QStringLiteral("--levels needs 8 letters H or L, channel 1 first, not '%1'").arg(parser.value(o.Levels));
+      return QStringLiteral("--levels needs 8 letters H or L, channel 1 first, not '%1'")
+          .arg(parser.value(o.Levels));
   }
   if (parser.isSet(o.EdgeChannel) || parser.isSet(o.Edge)) {
     if (request.Settings.TriggerMode != AutoEdge)
@@ -147,18 +153,21 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
       bool ok = false;
       const int channel = parser.value(o.EdgeChannel).toInt(&ok);
       if (!ok || channel < 1 || channel > kChannelCount)
-        return QStringLiteral("--edge-channel must be 1 to 8, not '%1'").arg(parser.value(o.EdgeChannel));
+        return QStringLiteral("--edge-channel must be 1 to 8, not '%1'")
+            .arg(parser.value(o.EdgeChannel));
       request.Pattern.EdgeChannel = channel - 1;
     }
     const QString edge = parser.value(o.Edge);
     int level = 0;
     if (edge == QLatin1String(kRisingWord.data(), static_cast<qsizetype>(kRisingWord.size())))
       level = 1;
-    else if (!edge.isEmpty() && edge != QLatin1String(kFallingWord.data(), static_cast<qsizetype>(kFallingWord.size())))
+    else if (!edge.isEmpty() && edge != QLatin1String(kFallingWord.data(),
+                                                      static_cast<qsizetype>(kFallingWord.size())))
       return QStringLiteral("--edge must be rising or falling, not '%1'").arg(edge);
     request.Pattern.TriggerLevels[static_cast<std::size_t>(request.Pattern.EdgeChannel)] = level;
   }
-  if (!parser.isSet(o.Output)) return QStringLiteral("-o FILE is needed: where to save the capture");
+  if (!parser.isSet(o.Output))
+    return QStringLiteral("-o FILE is needed: where to save the capture");
   request.Output = parser.value(o.Output).toStdString();
   if (request.Output == kStandardOutputName)
     return QStringLiteral("-o - is not for capture; give the capture file a name");
@@ -167,7 +176,8 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
     bool ok = false;
     const double seconds = parser.value(o.Timeout).toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxTimeoutSeconds)
-      return QStringLiteral("--timeout must be a number of seconds above 0, not '%1'").arg(parser.value(o.Timeout));
+      return QStringLiteral("--timeout must be a number of seconds above 0, not '%1'")
+          .arg(parser.value(o.Timeout));
     request.TimeoutMs = std::max(1, static_cast<int>(std::lround(seconds * 1000.0)));
   }
   request.Quiet = parser.isSet(o.Quiet);

@@ -114,9 +114,9 @@ QJsonObject InfoJson(const CheckedFile& file) {
   object.insert(QStringLiteral("file"), QString::fromStdString(file.Path()));
   const ParsedCapture parsed = file.Parsed();
   object.insert(QStringLiteral("sound"), parsed.Sound);
-  object.insert(QStringLiteral("problem"), parsed.Sound
-                                               ? QJsonValue(QJsonValue::Null)
-                                               : QJsonValue(QString::fromStdString(ProblemText(file))));
+  object.insert(QStringLiteral("problem"),
+                parsed.Sound ? QJsonValue(QJsonValue::Null)
+                             : QJsonValue(QString::fromStdString(ProblemText(file))));
   object.insert(QStringLiteral("size_bytes"),
                 file.WasRead() ? QJsonValue(static_cast<qint64>(file.Bytes().size()))
                                : QJsonValue(QJsonValue::Null));
@@ -131,10 +131,11 @@ QJsonObject InfoJson(const CheckedFile& file) {
   object.insert(QStringLiteral("sample_period_ns"),
                 period ? QJsonValue(static_cast<qint64>(*period)) : QJsonValue(QJsonValue::Null));
   // At most 2^20 samples of 500000 ns: far inside the integers a JSON number holds exactly.
-  object.insert(QStringLiteral("duration_ns"), period ? QJsonValue(sampleCount * *period)
-                                                      : QJsonValue(QJsonValue::Null));
+  object.insert(QStringLiteral("duration_ns"),
+                period ? QJsonValue(sampleCount * *period) : QJsonValue(QJsonValue::Null));
   object.insert(QStringLiteral("trigger_mode"), parsed.TriggerMode);
-  object.insert(QStringLiteral("trigger_mode_name"), OptionalText(TriggerModeName(parsed.TriggerMode)));
+  object.insert(QStringLiteral("trigger_mode_name"),
+                OptionalText(TriggerModeName(parsed.TriggerMode)));
   object.insert(QStringLiteral("trigger"),
                 QString::fromStdString(TriggerDescription(parsed.TriggerMode, PatternOf(parsed))));
   QJsonArray levels;

@@ -33,9 +33,12 @@ QString ToolHelp() {
   QString text = QStringLiteral("Usage: %1 <command> [options]\n\n").arg(kProgram);
   text += QStringLiteral("The command-line companion of %1.\n\nCommands:\n").arg(kProductName);
   for (const Command& command : kCommands)
-    text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.Name), -10).arg(command.Summary);
-  text += QStringLiteral("\nOptions:\n  -h, --help     Show this help, or a command's with "
-                         "'<command> --help'.\n  -v, --version  Show the version.\n");
+    text += QStringLiteral("  %1  %2\n")
+                .arg(QString::fromLatin1(command.Name), -10)
+                .arg(command.Summary);
+  text += QStringLiteral(
+      "\nOptions:\n  -h, --help     Show this help, or a command's with "
+      "'<command> --help'.\n  -v, --version  Show the version.\n");
   return text;
 }
 
@@ -107,7 +110,9 @@ int Dispatch(const QStringList& arguments) {
     if (arguments.size() > 2 && first == QLatin1String("help")) {
       if (const Command* command = FindCommand(arguments.at(2)))
         return command->Run(QStringList{arguments.at(2), QStringLiteral("--help")});
-      PrintError({}, QStringLiteral("unknown command '%1' (see %2 --help)").arg(arguments.at(2), kProgram));
+      PrintError(
+          {},
+          QStringLiteral("unknown command '%1' (see %2 --help)").arg(arguments.at(2), kProgram));
       return kExitUsage;
     }
     Print(stdout, ToolHelp());

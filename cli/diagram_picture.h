@@ -14,14 +14,14 @@
 
 namespace kvx::cli {
 
-inline constexpr std::int32_t kMinPictureScreenHeight = 600;   // the window's own minimum
+inline constexpr std::int32_t kMinPictureScreenHeight = 600;  // the window's own minimum
 inline constexpr std::int32_t kMaxPictureScreenHeight = 2160;
 // The diagram part of a picture at most: the whole of the device's largest capture at 100 %.
 inline constexpr std::int64_t kMaxDiagramPictureWidth = 32767;
 
 struct DiagramView {
-  std::size_t From = 0;  // first sample shown
-  std::size_t To = 0;    // one past the last
+  std::size_t From = 0;   // first sample shown
+  std::size_t To = 0;     // one past the last
   std::int32_t Zoom = 1;  // pixels per sample: 1, 2, 4 or 8
   std::int32_t ScreenHeight = 768;
 };

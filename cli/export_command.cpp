@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "app/app_info.h"
 #include "cli/capture_check.h"
 #include "cli/commands.h"
 #include "cli/csv_writer.h"
@@ -16,7 +17,6 @@
 #include "cli/vcd_writer.h"
 #include "files/file_io.h"
 #include "settings/capture_settings.h"
-#include "app/app_info.h"
 
 namespace kvx::cli {
 
@@ -66,7 +66,8 @@ std::optional<Format> FormatFromName(const QString& name) {
 }
 
 // A whole number in [minimum, maximum] from an option's text.
-std::optional<std::int64_t> Number(const QString& text, std::int64_t minimum, std::int64_t maximum) {
+std::optional<std::int64_t> Number(const QString& text, std::int64_t minimum,
+                                   std::int64_t maximum) {
   bool ok = false;
   const qlonglong value = text.toLongLong(&ok);
   if (!ok || value < minimum || value > maximum) return std::nullopt;
@@ -88,14 +89,17 @@ std::optional<int> ReadPictureOptions(const QString& name, const QCommandLinePar
   };
   if (parser.isSet(options.From) &&
       !(request.From = Number(parser.value(options.From), 0, kMaxCaptureSamples)))
-    return bad(QStringLiteral("--from must be a sample number, not '%1'").arg(parser.value(options.From)));
+    return bad(
+        QStringLiteral("--from must be a sample number, not '%1'").arg(parser.value(options.From)));
   if (parser.isSet(options.To) &&
       !(request.To = Number(parser.value(options.To), 0, kMaxCaptureSamples)))
-    return bad(QStringLiteral("--to must be a sample number, not '%1'").arg(parser.value(options.To)));
+    return bad(
+        QStringLiteral("--to must be a sample number, not '%1'").arg(parser.value(options.To)));
   if (parser.isSet(options.Zoom)) {
     const std::optional<std::int64_t> zoom = Number(parser.value(options.Zoom), 1, 8);
     if (!zoom || (*zoom & (*zoom - 1)) != 0)
-      return bad(QStringLiteral("--zoom must be 1, 2, 4 or 8, not '%1'").arg(parser.value(options.Zoom)));
+      return bad(
+          QStringLiteral("--zoom must be 1, 2, 4 or 8, not '%1'").arg(parser.value(options.Zoom)));
     request.Zoom = static_cast<std::int32_t>(*zoom);
   }
   if (parser.isSet(options.Height)) {
@@ -121,10 +125,11 @@ std::optional<int> MakePicture(const QString& name, std::span<const Sample> samp
   view.Zoom = request.Zoom;
   view.ScreenHeight = request.ScreenHeight;
   if (!(view.From < view.To && static_cast<std::int64_t>(view.To) <= count)) {
-    PrintError(name, QStringLiteral("--from %1 --to %2 is no range of the %3 samples (from < to <= %3)")
-                         .arg(view.From)
-                         .arg(view.To)
-                         .arg(count));
+    PrintError(name,
+               QStringLiteral("--from %1 --to %2 is no range of the %3 samples (from < to <= %3)")
+                   .arg(view.From)
+                   .arg(view.To)
+                   .arg(count));
     return kExitUsage;
   }
   const std::int64_t width = DiagramPictureWidth(samples.size(), view);
@@ -175,22 +180,27 @@ int RunExport(const QStringList& arguments) {
     return kExitUsage;
   };
 
-  if (!parser.isSet(options.Format)) return usage(QStringLiteral("--format vcd, csv or png is needed"));
+  if (!parser.isSet(options.Format))
+    return usage(QStringLiteral("--format vcd, csv or png is needed"));
   const std::optional<Format> format = FormatFromName(parser.value(options.Format));
   if (!format)
-    return usage(QStringLiteral("--format must be vcd, csv or png, not '%1'").arg(parser.value(options.Format)));
+    return usage(QStringLiteral("--format must be vcd, csv or png, not '%1'")
+                     .arg(parser.value(options.Format)));
   if (parser.isSet(options.ChangesOnly) && *format != Format::Csv)
     return usage(QStringLiteral("--changes-only goes with --format csv only"));
-  for (const QCommandLineOption* option : {&options.From, &options.To, &options.Zoom, &options.Height})
+  for (const QCommandLineOption* option :
+       {&options.From, &options.To, &options.Zoom, &options.Height})
     if (parser.isSet(*option) && *format != Format::Png)
       return usage(QStringLiteral("--%1 goes with --format png only").arg(option->names().first()));
   PictureRequest picture;
-  if (const std::optional<int> bad = ReadPictureOptions(name, parser, options, picture)) return *bad;
+  if (const std::optional<int> bad = ReadPictureOptions(name, parser, options, picture))
+    return *bad;
 
   const std::string input = parser.positionalArguments().first().toStdString();
-  const std::string output = parser.isSet(options.Output)
-                                 ? parser.value(options.Output).toStdString()
-                                 : ReplaceExtension(input, parser.value(options.Format).toStdString());
+  const std::string output =
+      parser.isSet(options.Output)
+          ? parser.value(options.Output).toStdString()
+          : ReplaceExtension(input, parser.value(options.Format).toStdString());
   const bool toStandardOutput = output == kStandardOutputName;
   if (toStandardOutput && *format == Format::Png)
     return usage(QStringLiteral("-o - goes with vcd and csv only; give the picture a file name"));
@@ -209,7 +219,8 @@ int RunExport(const QStringList& arguments) {
     return kExitFailure;
   }
   if (!toStandardOutput) {
-    if (const std::optional<int> refused = CheckOutputPath(name, output, parser.isSet(options.Force), input))
+    if (const std::optional<int> refused =
+            CheckOutputPath(name, output, parser.isSet(options.Force), input))
       return *refused;
   }
 
@@ -227,13 +238,15 @@ int RunExport(const QStringList& arguments) {
                            .arg(capture.FrequencyIndex));
       return kExitFailure;
     }
-    text = *format == Format::Vcd ? VcdText(*period, capture.Samples)
-                                  : CsvText(*period, capture.Samples, parser.isSet(options.ChangesOnly));
+    text = *format == Format::Vcd
+               ? VcdText(*period, capture.Samples)
+               : CsvText(*period, capture.Samples, parser.isSet(options.ChangesOnly));
   }
   if (toStandardOutput) return WriteStandardOutput(name, text);
   const std::span<const std::uint8_t> bytes =
       *format == Format::Png
-          ? std::span(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size()))
+          ? std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                      static_cast<std::size_t>(png.size()))
           : std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   return WriteOutputFile(name, output, bytes, parser.isSet(options.Force));
 }

@@ -35,7 +35,8 @@ int RunInfo(const QStringList& arguments) {
   for (const QString& path : parser.positionalArguments()) {
     const CheckedFile file = CheckedFile::Read(path.toStdString());
     if (!file.WasRead() && file.Verdict() != FileVerdict::TooLarge) {
-      PrintError(name, QStringLiteral("%1: %2").arg(path, QString::fromStdString(ProblemText(file))));
+      PrintError(name,
+                 QStringLiteral("%1: %2").arg(path, QString::fromStdString(ProblemText(file))));
       status = kExitUsage;
       continue;
     }
@@ -47,7 +48,8 @@ int RunInfo(const QStringList& arguments) {
       text += InfoText(file);
     }
   }
-  if (parser.isSet(json)) text = QJsonDocument(objects).toJson(QJsonDocument::Indented).toStdString();
+  if (parser.isSet(json))
+    text = QJsonDocument(objects).toJson(QJsonDocument::Indented).toStdString();
   if (WriteStandardOutput(name, text) != kExitOk) return kExitFailure;
   return status;
 }

@@ -80,7 +80,9 @@ int WriteOutputFile(const QString& command, const std::string& output,
   } else {
     switch (CreateCaptureFile(output, bytes)) {
       case FileCreateStatus::Created: return kExitOk;
-      case FileCreateStatus::Exists: PrintError(command, QString::fromStdString(ExistsText(output))); return kExitUsage;
+      case FileCreateStatus::Exists:
+        PrintError(command, QString::fromStdString(ExistsText(output)));
+        return kExitUsage;
       case FileCreateStatus::Failed: break;
     }
   }

@@ -61,8 +61,10 @@ class LinkRemover {
 QString FaultList() {
   QStringList names;
   for (const sim::FaultInfo& fault : sim::AllFaults())
-    names << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(fault.Name.data(), static_cast<qsizetype>(fault.Name.size())),
-                                           QString::fromLatin1(fault.Description.data(), static_cast<qsizetype>(fault.Description.size())));
+    names << QStringLiteral("%1 (%2)").arg(
+        QString::fromLatin1(fault.Name.data(), static_cast<qsizetype>(fault.Name.size())),
+        QString::fromLatin1(fault.Description.data(),
+                            static_cast<qsizetype>(fault.Description.size())));
   return names.join(QStringLiteral(", "));
 }
 
@@ -83,9 +85,10 @@ int RunSimulate(const QStringList& arguments) {
   const QCommandLineOption unpaced(QStringLiteral("unpaced"),
                                    QStringLiteral("Send as fast as the terminal takes bytes, "
                                                   "instead of at 38400 bit/s."));
-  const QCommandLineOption fault(QStringLiteral("fault"),
-                                 QStringLiteral("Misbehave on purpose: ") + FaultList() + QLatin1Char('.'),
-                                 QStringLiteral("NAME"));
+  const QCommandLineOption fault(
+      QStringLiteral("fault"),
+      QStringLiteral("Misbehave on purpose: ") + FaultList() + QLatin1Char('.'),
+      QStringLiteral("NAME"));
   parser.addOptions({link, force, unpaced, fault});
   if (const std::optional<int> done = ParseCommandLine(parser, arguments)) return *done;
 

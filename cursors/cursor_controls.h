@@ -45,9 +45,7 @@ inline CursorSwitches CursorsOn(const TSDIAppForm& form) {
 inline std::int32_t& CursorPosition(TSDIAppForm& form, CursorId id) {
   return form.*MembersOf(id).Position;
 }
-inline TraceSegment& CursorLine(TSDIAppForm& form, CursorId id) {
-  return form.*MembersOf(id).Line;
-}
+inline TraceSegment& CursorLine(TSDIAppForm& form, CursorId id) { return form.*MembersOf(id).Line; }
 inline const TraceSegment& CursorLine(const TSDIAppForm& form, CursorId id) {
   return form.*MembersOf(id).Line;
 }

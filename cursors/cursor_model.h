@@ -23,7 +23,9 @@ constexpr int CursorNumber(CursorId id) { return static_cast<int>(id); }
 inline constexpr std::int32_t kNoCursorImage = -1;
 inline constexpr std::int32_t kFirstCursorImage = 17;
 
-constexpr std::int32_t CursorImageIndex(CursorId id) { return kFirstCursorImage + CursorNumber(id); }
+constexpr std::int32_t CursorImageIndex(CursorId id) {
+  return kFirstCursorImage + CursorNumber(id);
+}
 constexpr std::optional<CursorId> CursorFromImageIndex(std::int32_t imageIndex) {
   if (imageIndex < kFirstCursorImage || imageIndex > kFirstCursorImage + 2) return std::nullopt;
   return static_cast<CursorId>(imageIndex - kFirstCursorImage);
@@ -40,9 +42,9 @@ std::int32_t SelectNextCursor(std::int32_t activeImageIndex, const CursorSwitche
 // Status panels and texts of each cursor.
 struct CursorPanel {
   CursorId Cursor;
-  std::int32_t Panel;        // status panel with the cursor's own time
-  std::string_view Label;    // put before the time
-  std::string_view NoneText; // the panel while the cursor is off
+  std::int32_t Panel;         // status panel with the cursor's own time
+  std::string_view Label;     // put before the time
+  std::string_view NoneText;  // the panel while the cursor is off
 };
 inline constexpr std::array<CursorPanel, 3> kCursorPanels{{
     {CursorId::X, 2, "X:", "X:none"},

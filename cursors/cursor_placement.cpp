@@ -11,8 +11,7 @@ namespace {
 constexpr int kPointerTimePanel = 1;
 }
 
-void TSDIAppForm::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers shift, int x,
-                                     int y) {
+void TSDIAppForm::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y) {
   DragActive = true;
   PaintBox1MouseMove(shift, SnapToSample(x), y);
 }

@@ -101,7 +101,8 @@ std::string TimeText(std::int32_t x, std::int32_t frequencyIndex, std::int32_t z
     t.Unit = NextUnit(t.Unit);
   }
   const std::string_view pattern = TimePattern(frequencyIndex, t.Unit);
-  std::string text = pattern.empty() ? std::string() : FormatFloat(pattern, t.Value, decimalSeparator);
+  std::string text =
+      pattern.empty() ? std::string() : FormatFloat(pattern, t.Value, decimalSeparator);
   text += UnitText(t.Unit);
   return text;
 }

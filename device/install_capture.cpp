@@ -4,9 +4,9 @@
 
 #include "app/sdimain.h"
 #include "cursors/cursor_model.h"
-#include "view/zoom.h"
 #include "platform/paint_box.h"
 #include "platform/status_bar.h"
+#include "view/zoom.h"
 
 namespace kvx {
 
@@ -33,8 +33,8 @@ void TSDIAppForm::InstallCapture() {
   StatusBar->SetPanelText(0, QString::fromStdString(ZoomPanelText(1)));
   for (const CursorId cursor : kCursorIds) {
     const CursorPanel& panel = PanelOf(cursor);
-    StatusBar->SetPanelText(panel.Panel, QString::fromUtf8(panel.NoneText.data(),
-                                                           qsizetype(panel.NoneText.size())));
+    StatusBar->SetPanelText(
+        panel.Panel, QString::fromUtf8(panel.NoneText.data(), qsizetype(panel.NoneText.size())));
   }
   for (int panel : {5, 6, 7}) StatusBar->SetPanelText(panel, QString());
 }

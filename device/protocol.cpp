@@ -22,8 +22,7 @@ TriggerBytes EncodeTrigger(std::uint8_t triggerMode, const TriggerLevelArray& le
       const bool rising = inRange && levels[static_cast<std::size_t>(edgeChannel)] != 0;
       return {DeviceChannelBit(edgeChannel), rising ? kWireEdgeRising : kWireEdgeFalling};
     }
-    default:
-      return {0xFF, 0xFF};
+    default: return {0xFF, 0xFF};
   }
 }
 
@@ -49,16 +48,13 @@ std::uint8_t WireBufferSize(std::uint32_t bufferSize) {
 
 }  // namespace
 
-AcquireCommand BuildAcquireCommand(const CaptureSettings& settings,
-                                   const TriggerLevelArray& levels, std::int32_t edgeChannel) {
+AcquireCommand BuildAcquireCommand(const CaptureSettings& settings, const TriggerLevelArray& levels,
+                                   std::int32_t edgeChannel) {
   const TriggerBytes trigger = EncodeTrigger(settings.TriggerMode, levels, edgeChannel);
-  AcquireCommand packet{CmdAcquire,
-                        WireTriggerMode(settings.TriggerMode),
-                        trigger[0],
-                        trigger[1],
-                        WireFrequency(settings.FrequencyIndex),
-                        WireBufferSize(settings.BufferSize),
-                        0};
+  AcquireCommand packet{
+      CmdAcquire, WireTriggerMode(settings.TriggerMode),  trigger[0],
+      trigger[1], WireFrequency(settings.FrequencyIndex), WireBufferSize(settings.BufferSize),
+      0};
   unsigned sum = 0;
   for (std::size_t i = 1; i <= 5; ++i) sum += packet[i];
   packet[6] = static_cast<std::uint8_t>(sum);

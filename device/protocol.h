@@ -19,7 +19,7 @@ inline constexpr std::uint8_t CmdChecksum = 0x43;  // "C"
 inline constexpr std::uint8_t CmdQuit = 0x51;      // "Q"
 inline constexpr std::string_view IdentificationString = "KVX_MORDELIN_V1";
 
-inline constexpr std::size_t kBlockSize = 1024;       // sample bytes per block on the wire
+inline constexpr std::size_t kBlockSize = 1024;  // sample bytes per block on the wire
 inline constexpr std::size_t kAcquireCommandSize = 7;
 
 using TriggerLevelArray = std::array<std::int32_t, kChannelCount>;
@@ -45,8 +45,8 @@ TriggerBytes EncodeTrigger(std::uint8_t triggerMode, const TriggerLevelArray& le
 
 // The seven bytes of the acquire packet; unknown mode, frequency or size codes are sent as
 // Manual, 0 and 0.
-AcquireCommand BuildAcquireCommand(const CaptureSettings& settings,
-                                   const TriggerLevelArray& levels, std::int32_t edgeChannel);
+AcquireCommand BuildAcquireCommand(const CaptureSettings& settings, const TriggerLevelArray& levels,
+                                   std::int32_t edgeChannel);
 
 // Moves a device byte into the stored order (bit 7 = channel 1): the four bit pairs change places
 // end for end, the two bits of a pair keep their order. The mapping is its own inverse, so it

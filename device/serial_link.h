@@ -10,9 +10,9 @@
 namespace kvx {
 
 struct LinkStatus {
-  bool LineError = false;     // a framing, overrun, parity, break or overflow error happened
-                              // since the previous query
-  std::uint32_t Queued = 0;   // received bytes waiting to be read
+  bool LineError = false;    // a framing, overrun, parity, break or overflow error happened
+                             // since the previous query
+  std::uint32_t Queued = 0;  // received bytes waiting to be read
   friend bool operator==(const LinkStatus&, const LinkStatus&) = default;
 };
 

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "app/app_info.h"
-#include "platform/image_list.h"
 #include "platform/dialog_font.h"
+#include "platform/image_list.h"
 
 namespace kvx {
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/ui_services.h"
 #include "platform/dialog_font.h"
+#include "platform/ui_services.h"
 
 namespace kvx {
 

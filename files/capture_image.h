@@ -35,7 +35,7 @@ std::vector<std::uint8_t> BuildCaptureImage(
 // What a capture file holds. The fields other than Sound are filled only for a sound file.
 // Nothing in a sound file is range-checked: every byte is widened without sign and kept.
 struct ParsedCapture {
-  bool Sound = false;  // the check byte matches (so the file is at least 14 bytes long)
+  bool Sound = false;             // the check byte matches (so the file is at least 14 bytes long)
   std::uint16_t SampleCount = 0;  // the stored buffer size, not the number of samples
   std::uint8_t FrequencyIndex = 0;
   std::uint8_t TriggerMode = 0;

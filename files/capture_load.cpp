@@ -14,8 +14,7 @@ CaptureSettings WithFileSettings(CaptureSettings settings, const ParsedCapture& 
 
 }  // namespace
 
-std::optional<LoadedCapture> LoadCapture(const ParsedCapture& file,
-                                         const CaptureSettings& pending,
+std::optional<LoadedCapture> LoadCapture(const ParsedCapture& file, const CaptureSettings& pending,
                                          const CaptureSettings& active) {
   if (!file.Sound) return std::nullopt;
   LoadedCapture loaded;

@@ -35,8 +35,7 @@ struct LoadedCapture {
 
 // The new capture state from a parsed file and the current settings pair; nullopt when the
 // file is not sound (then nothing may change). Copies the samples once.
-std::optional<LoadedCapture> LoadCapture(const ParsedCapture& file,
-                                         const CaptureSettings& pending,
+std::optional<LoadedCapture> LoadCapture(const ParsedCapture& file, const CaptureSettings& pending,
                                          const CaptureSettings& active);
 
 }  // namespace kvx

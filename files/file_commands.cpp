@@ -91,7 +91,8 @@ void TSDIAppForm::FileOpen1Execute() {
   EdgeChannel = loaded->Pattern.EdgeChannel;
   if (loaded->Buttons) ShowChannelButtons(*loaded->Buttons);
   SampleBuffer = std::move(loaded->Samples);
-  StatusBar->SetPanelText(kBytesStatusPanel, QString::fromStdString(BytesReadText(loaded->BytesRead)));
+  StatusBar->SetPanelText(kBytesStatusPanel,
+                          QString::fromStdString(BytesReadText(loaded->BytesRead)));
 
   BuildTraces();
   InstallCapture();

@@ -156,9 +156,7 @@ FileReadResult ReadCaptureFile(const std::string& path) {
   return result;
 }
 
-ssize_t SystemWrite(int fd, const void* data, std::size_t size) {
-  return ::write(fd, data, size);
-}
+ssize_t SystemWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 
 bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   return WriteCaptureFile(path, bytes, SystemWrite);
@@ -176,10 +174,9 @@ bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> byt
 
 FileCreateStatus CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   const auto [folder, name] = SplitPath(path);
-  std::optional<TemporaryFile> temporary =
-      WriteTemporary(folder, name, bytes, [](int fd, const void* data, std::size_t size) {
-        return ::write(fd, data, size);
-      });
+  std::optional<TemporaryFile> temporary = WriteTemporary(
+      folder, name, bytes,
+      [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); });
   if (!temporary) return FileCreateStatus::Failed;
   if (::link(temporary->path().c_str(), path.c_str()) == 0) {
     // The temporary name goes with the TemporaryFile; the linked name keeps the bytes.

@@ -38,13 +38,12 @@ void CheckButtons(const ParsedCapture& parsed, const std::optional<ChannelButton
         Require(b.Glyph == (high ? GlyphImage::Image2 : GlyphImage::Image1), "level glyph");
         break;
       case AutoEdge:
-        Require(b.Glyph == (parsed.EdgeChannel != k   ? GlyphImage::Image5
-                            : high                    ? GlyphImage::Image4
-                                                      : GlyphImage::Image3),
+        Require(b.Glyph == (parsed.EdgeChannel != k ? GlyphImage::Image5
+                            : high                  ? GlyphImage::Image4
+                                                    : GlyphImage::Image3),
                 "edge glyph only on the edge channel");
         break;
-      default:
-        Require(b.Glyph == GlyphImage::Image5, "Manual shows no glyph");
+      default: Require(b.Glyph == GlyphImage::Image5, "Manual shows no glyph");
     }
   }
 }
@@ -80,10 +79,9 @@ void CheckImage(std::span<const std::uint8_t> bytes) {
 
   // Saving what was loaded must write the file back byte for byte.
   const CaptureSettings& a = loaded->ActiveSettings;
-  const std::vector<std::uint8_t> saved =
-      BuildCaptureImage(a.BufferSize, a.FrequencyIndex, a.TriggerMode,
-                        loaded->Pattern.TriggerLevels, loaded->Pattern.EdgeChannel,
-                        loaded->Samples);
+  const std::vector<std::uint8_t> saved = BuildCaptureImage(
+      a.BufferSize, a.FrequencyIndex, a.TriggerMode, loaded->Pattern.TriggerLevels,
+      loaded->Pattern.EdgeChannel, loaded->Samples);
   Require(std::equal(saved.begin(), saved.end(), bytes.begin(), bytes.end()),
           "load then save gives the same bytes");
 }

@@ -23,7 +23,8 @@ Bytes Samples(std::size_t n) {
 
 bool Write(const std::string& folder, const char* name, const Bytes& bytes) {
   std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   using kvx::BuildCaptureImage;
-  const Bytes cmp = BuildCaptureImage(1024, 0, kvx::AutoCmp, Levels{0, 1, 0, 1, 1, 0, 0, 1}, 0,
-                                      Samples(64));
+  const Bytes cmp =
+      BuildCaptureImage(1024, 0, kvx::AutoCmp, Levels{0, 1, 0, 1, 1, 0, 0, 1}, 0, Samples(64));
   Bytes badCheck = cmp;
   badCheck.back() ^= 0x01;
   const Bytes zeroCapture = BuildCaptureImage(1024, 0, kvx::AutoCmp, Levels{}, 0, Bytes(1024));
@@ -45,16 +46,16 @@ int main(int argc, char** argv) {
   bool ok = true;
   ok &= Write(folder, "sound-no-samples.kvx", BuildCaptureImage(1024, 0, 0, Levels{}, 0, {}));
   ok &= Write(folder, "sound-auto-cmp.kvx", cmp);
-  ok &= Write(folder, "sound-auto-edge.kvx",
-              BuildCaptureImage(4096, 1, kvx::AutoEdge, Levels{0, 0, 0, 0, 0, 1, 0, 0}, 5,
-                                Samples(100)));
+  ok &= Write(
+      folder, "sound-auto-edge.kvx",
+      BuildCaptureImage(4096, 1, kvx::AutoEdge, Levels{0, 0, 0, 0, 0, 1, 0, 0}, 5, Samples(100)));
   ok &= Write(folder, "sound-manual.kvx",
               BuildCaptureImage(32768, 3, kvx::Manual, Levels{}, 0, Samples(32)));
   ok &= Write(folder, "sound-odd-values.kvx",
               BuildCaptureImage(1000, 7, 9, Levels{2, 255, 0, 1, 128, 0, 3, 1}, 200, Samples(20)));
-  ok &= Write(folder, "sound-edge-channel-8.kvx",
-              BuildCaptureImage(2048, 2, kvx::AutoEdge, Levels{1, 1, 1, 1, 1, 1, 1, 1}, 8,
-                                Samples(16)));
+  ok &= Write(
+      folder, "sound-edge-channel-8.kvx",
+      BuildCaptureImage(2048, 2, kvx::AutoEdge, Levels{1, 1, 1, 1, 1, 1, 1, 1}, 8, Samples(16)));
   ok &= Write(folder, "sound-1024-zero.kvx", zeroCapture);
   ok &= Write(folder, "unsound-check-byte.kvx", badCheck);
   ok &= Write(folder, "unsound-13-bytes.kvx", Bytes(cmp.begin(), cmp.begin() + 13));

@@ -57,7 +57,8 @@ QIcon ImageList::Icon(int imageIndex) const {
   const QString path = ResourcePath(imageIndex);
   if (path.isEmpty()) return QIcon();
   auto found = rendered_.find(imageIndex);
-  if (found == rendered_.end()) found = rendered_.emplace(imageIndex, RenderSvgIcon(path, 16)).first;
+  if (found == rendered_.end())
+    found = rendered_.emplace(imageIndex, RenderSvgIcon(path, 16)).first;
   return found->second;
 }
 

@@ -26,10 +26,9 @@ void PaintBox::AttachCanvas() {
     canvas_.Detach();
     return;
   }
-  canvas_.Attach(PixelSurface{reinterpret_cast<std::uint32_t*>(image_.bits()), image_.width(),
-                              image_.height(),
-                              static_cast<std::ptrdiff_t>(image_.bytesPerLine() / 4),
-                              imageRect_.left(), imageRect_.top()});
+  canvas_.Attach(PixelSurface{
+      reinterpret_cast<std::uint32_t*>(image_.bits()), image_.width(), image_.height(),
+      static_cast<std::ptrdiff_t>(image_.bytesPerLine() / 4), imageRect_.left(), imageRect_.top()});
 }
 
 void PaintBox::Synchronize() {
@@ -41,10 +40,10 @@ void PaintBox::Synchronize() {
       next = QImage(visible.size(), QImage::Format_RGB32);
       const QRect kept = visible & imageRect_;
       for (int y = kept.top(); y <= kept.bottom(); ++y)
-        std::memcpy(next.scanLine(y - visible.top()) + 4 * (kept.left() - visible.left()),
-                    image_.constScanLine(y - imageRect_.top()) +
-                        4 * (kept.left() - imageRect_.left()),
-                    static_cast<std::size_t>(4 * kept.width()));
+        std::memcpy(
+            next.scanLine(y - visible.top()) + 4 * (kept.left() - visible.left()),
+            image_.constScanLine(y - imageRect_.top()) + 4 * (kept.left() - imageRect_.left()),
+            static_cast<std::size_t>(4 * kept.width()));
       invalid_ = (invalid_ & kept) | (QRegion(visible) - kept);
     } else {
       invalid_ = QRegion();
@@ -70,8 +69,8 @@ void PaintBox::PaintArea(const QRect& area) {
   canvas_.SetClipRect(clip);
   canvas_.FillRect(clip, BackgroundColor ? BackgroundColor() : clWhite);
   if (OnPaint) OnPaint();
-  canvas_.SetClipRect(Rect{imageRect_.left(), imageRect_.top(), imageRect_.right() + 1,
-                           imageRect_.bottom() + 1});
+  canvas_.SetClipRect(
+      Rect{imageRect_.left(), imageRect_.top(), imageRect_.right() + 1, imageRect_.bottom() + 1});
   painting_ = false;
   painted_ += area;
 }

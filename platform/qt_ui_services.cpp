@@ -36,9 +36,13 @@ MessageButton QtUiServices::MessageBox(const MessageBoxRequest& request) {
   }
   QMessageBox box(icon, request.Caption, request.Text, QMessageBox::NoButton,
                   QApplication::activeWindow());
-  const struct { MessageButton ours; QMessageBox::StandardButton qt; } map[] = {
-      {mbOK, QMessageBox::Ok}, {mbCancel, QMessageBox::Cancel},
-      {mbYes, QMessageBox::Yes}, {mbNo, QMessageBox::No}};
+  const struct {
+    MessageButton ours;
+    QMessageBox::StandardButton qt;
+  } map[] = {{mbOK, QMessageBox::Ok},
+             {mbCancel, QMessageBox::Cancel},
+             {mbYes, QMessageBox::Yes},
+             {mbNo, QMessageBox::No}};
   for (const auto& m : map)
     if (request.Buttons & m.ours) box.addButton(m.qt);
   box.setEscapeButton(request.Buttons & mbCancel ? QMessageBox::Cancel : QMessageBox::Ok);
@@ -62,9 +66,9 @@ std::optional<QString> QtUiServices::SaveFileName(const FileDialogRequest& reque
   QString selected;
   const QString filters = ToQtNameFilters(request.Filter, &selected, request.FilterIndex);
   // The program asks about overwriting itself, after it has settled the final name.
-  const QString name = QFileDialog::getSaveFileName(
-      QApplication::activeWindow(), QString(), lastSaved_, filters, &selected,
-      QFileDialog::DontConfirmOverwrite);
+  const QString name =
+      QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), lastSaved_, filters,
+                                   &selected, QFileDialog::DontConfirmOverwrite);
   if (name.isEmpty()) return std::nullopt;
   lastSaved_ = name;
   return name;

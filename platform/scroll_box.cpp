@@ -48,9 +48,8 @@ void ScrollBox::wheelEvent(QWheelEvent* event) {
     return;
   }
   QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta(), angle,
-                       event->buttons(), event->modifiers() & ~Qt::ShiftModifier,
-                       event->phase(), event->inverted(), event->source(),
-                       event->pointingDevice());
+                       event->buttons(), event->modifiers() & ~Qt::ShiftModifier, event->phase(),
+                       event->inverted(), event->source(), event->pointingDevice());
   QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
   event->setAccepted(sideways.isAccepted());
 }

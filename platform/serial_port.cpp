@@ -30,8 +30,8 @@ constexpr auto kDrainBudget = std::chrono::milliseconds(100);
 // 38400 8N1, no parity checking, no hardware or software flow control, and every byte value
 // passed through untouched in both directions (a zero byte is sample data, not a break marker).
 void MakeRawLine(termios& tio) {
-  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON | IXOFF | IXANY | INPCK);
+  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF | IXANY | INPCK);
   tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -117,7 +117,8 @@ void SerialPort::Write(std::span<const std::uint8_t> bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return;  // the line is gone (hang-up, unplugged adapter)
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     pollfd waitFor{fd_.Get(), POLLOUT, 0};
     ::poll(&waitFor, 1, static_cast<int>(left.count()));
@@ -127,8 +128,7 @@ void SerialPort::Write(std::span<const std::uint8_t> bytes) {
 std::optional<SerialPort::ErrorCounters> SerialPort::ReadErrorCounters(int fd) {
   serial_icounter_struct counts{};
   if (::ioctl(fd, TIOCGICOUNT, &counts) != 0) return std::nullopt;
-  return ErrorCounters{counts.frame, counts.overrun, counts.parity, counts.brk,
-                       counts.buf_overrun};
+  return ErrorCounters{counts.frame, counts.overrun, counts.parity, counts.brk, counts.buf_overrun};
 }
 
 LinkStatus SerialPort::QueryStatus() {

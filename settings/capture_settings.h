@@ -18,8 +18,7 @@ struct CaptureSettings {
 };
 
 inline constexpr int kFrequencyCount = 4;
-inline constexpr const char* kFrequencyNames[kFrequencyCount] = {"2MHz", "200kHz", "20kHz",
-                                                                 "2kHz"};
+inline constexpr const char* kFrequencyNames[kFrequencyCount] = {"2MHz", "200kHz", "20kHz", "2kHz"};
 // The time between two samples at each frequency, in nanoseconds.
 inline constexpr std::uint32_t kSamplePeriodsNs[kFrequencyCount] = {500, 5000, 50000, 500000};
 inline constexpr int kBufferSizeCount = 6;

@@ -27,7 +27,8 @@ void TSDIAppForm::Settings1Click() { ToolButton18Click(); }
 void TSDIAppForm::ToolButton18Click() {
   auto dialog = std::make_unique<TForm1>(this);
 
-  dialog->ComboBoxCOMPort->setCurrentIndex(IndexOf(kPortNames, kPortCount, PendingSettings.PortName));
+  dialog->ComboBoxCOMPort->setCurrentIndex(
+      IndexOf(kPortNames, kPortCount, PendingSettings.PortName));
   if (PendingSettings.TriggerMode == AutoCmp) dialog->RadioButton1->setChecked(true);
   if (PendingSettings.TriggerMode == AutoEdge) dialog->RadioButton3->setChecked(true);
   if (PendingSettings.TriggerMode == Manual) dialog->RadioButton2->setChecked(true);

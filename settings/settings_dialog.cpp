@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "settings/capture_settings.h"
 #include "platform/dialog_font.h"
+#include "settings/capture_settings.h"
 
 namespace kvx {
 

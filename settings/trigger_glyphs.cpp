@@ -17,7 +17,8 @@ std::optional<ChannelButtonStates> ChannelButtonsForPattern(std::uint8_t trigger
   ChannelButtonStates buttons;
   switch (triggerMode) {
     case AutoCmp:
-      for (int k = 0; k < kChannelCount; ++k) buttons[k] = {LevelGlyph(pattern.TriggerLevels[k]), true};
+      for (int k = 0; k < kChannelCount; ++k)
+        buttons[k] = {LevelGlyph(pattern.TriggerLevels[k]), true};
       return buttons;
     case AutoEdge:
       for (int k = 0; k < kChannelCount; ++k) {
@@ -25,11 +26,8 @@ std::optional<ChannelButtonStates> ChannelButtonsForPattern(std::uint8_t trigger
         buttons[k] = {isEdge ? EdgeGlyph(pattern.TriggerLevels[k]) : GlyphImage::Image5, true};
       }
       return buttons;
-    case Manual:
-      buttons.fill({GlyphImage::Image5, false});
-      return buttons;
-    default:
-      return std::nullopt;
+    case Manual: buttons.fill({GlyphImage::Image5, false}); return buttons;
+    default: return std::nullopt;
   }
 }
 

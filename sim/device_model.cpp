@@ -62,7 +62,8 @@ std::optional<DeviceAnswer> DeviceModel::Receive(std::uint8_t byte) {
       phase_ = Phase::Idle;
       DeviceAnswer answer{IdentificationText()};
       if (fault_ == Fault::WrongIdentification) answer.Bytes.back() = kWrongIdentificationLastChar;
-      if (fault_ == Fault::IdentificationCrLf) answer.Bytes.insert(answer.Bytes.end(), {'\r', '\n'});
+      if (fault_ == Fault::IdentificationCrLf)
+        answer.Bytes.insert(answer.Bytes.end(), {'\r', '\n'});
       if (fault_ == Fault::ShortIdentification) answer.Bytes.pop_back();
       return answer;
     }
@@ -74,11 +75,9 @@ std::optional<DeviceAnswer> DeviceModel::Receive(std::uint8_t byte) {
     case CmdChecksum:
       if (phase_ != Phase::Transfer) return std::nullopt;
       if (fault_ == Fault::NoCrc) return DeviceAnswer{};
-      return DeviceAnswer{{fault_ == Fault::WrongCrc ? static_cast<std::uint8_t>(crc_ ^ kWrongCrcFlip)
-                                                      : crc_}};
-    case CmdQuit:
-      phase_ = Phase::Idle;
-      return DeviceAnswer{};
+      return DeviceAnswer{
+          {fault_ == Fault::WrongCrc ? static_cast<std::uint8_t>(crc_ ^ kWrongCrcFlip) : crc_}};
+    case CmdQuit: phase_ = Phase::Idle; return DeviceAnswer{};
     default:
       if (phase_ == Phase::Transfer && byte < blockCount_) return Block(byte);
       return std::nullopt;  // anything else is not a command of this device
@@ -115,8 +114,8 @@ std::optional<DeviceAnswer> DeviceModel::HandlePacket() {
   phase_ = Phase::Transfer;
 
   DeviceAnswer answer = Block(0);
-  answer.Delay = std::chrono::microseconds(std::uint64_t{samples} * 1'000'000u /
-                                           kFrequencyHz[frequency - 1]);
+  answer.Delay =
+      std::chrono::microseconds(std::uint64_t{samples} * 1'000'000u / kFrequencyHz[frequency - 1]);
   return answer;
 }
 

@@ -17,15 +17,15 @@ namespace kvx::sim {
 
 enum class Fault : std::uint8_t {
   None,
-  Silence,               // never answers anything
-  WrongIdentification,   // 15 characters, but not the identification
-  IdentificationCrLf,    // the identification followed by a carriage return and a line feed
-  ShortIdentification,   // only the first 14 characters of the identification
-  NeverTrigger,          // takes the acquire packet and never sends a sample
-  ShortBlock,            // the last block stops short of 1024 bytes
-  WrongCrc,              // answers the checksum command with a wrong checksum
-  NoCrc,                 // does not answer the checksum command
-  HangUp,                // the line goes dead half way through the last block
+  Silence,              // never answers anything
+  WrongIdentification,  // 15 characters, but not the identification
+  IdentificationCrLf,   // the identification followed by a carriage return and a line feed
+  ShortIdentification,  // only the first 14 characters of the identification
+  NeverTrigger,         // takes the acquire packet and never sends a sample
+  ShortBlock,           // the last block stops short of 1024 bytes
+  WrongCrc,             // answers the checksum command with a wrong checksum
+  NoCrc,                // does not answer the checksum command
+  HangUp,               // the line goes dead half way through the last block
 };
 
 struct FaultInfo {
@@ -37,7 +37,7 @@ std::span<const FaultInfo> AllFaults();
 std::optional<Fault> FaultFromName(std::string_view name);
 
 struct DeviceAnswer {
-  std::vector<std::uint8_t> Bytes;  // replaces whatever of an earlier answer is still unsent
+  std::vector<std::uint8_t> Bytes;     // replaces whatever of an earlier answer is still unsent
   std::chrono::microseconds Delay{0};  // before the first byte (the capture itself)
   bool HangUpAfter = false;            // the line goes dead once these bytes are out
 };

@@ -100,16 +100,19 @@ void SimulatedDevice::Run() {
     Clock::time_point now = Clock::now();
     int timeout = -1;
     if (sent < answer.size() && !writeBlocked) {
-      const std::size_t chunk = options_.Paced ? std::min(kPacedChunk, answer.size() - sent)
-                                               : answer.size() - sent;
+      const std::size_t chunk =
+          options_.Paced ? std::min(kPacedChunk, answer.size() - sent) : answer.size() - sent;
       // A paced chunk leaves when the line would have finished carrying it, so the client never
       // sees a byte earlier than a real line would deliver it.
       const Clock::time_point due = options_.Paced ? answerStart + LineTime(sent + chunk) : now;
       if (due <= now) {
         const ssize_t n = ::write(master_.Get(), answer.data() + sent, chunk);
-        if (n > 0) sent += static_cast<std::size_t>(n);
-        else if (n < 0 && errno == EAGAIN) writeBlocked = true;
-        else if (n < 0 && errno != EINTR) sent = answer.size();  // cannot send: drop the answer
+        if (n > 0)
+          sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EAGAIN)
+          writeBlocked = true;
+        else if (n < 0 && errno != EINTR)
+          sent = answer.size();  // cannot send: drop the answer
         if (sent == answer.size() && hangUpAfter) {
           hangUpScheduled = true;
           hangUpAt = Clock::now() + kHangUpLinger;
@@ -129,8 +132,9 @@ void SimulatedDevice::Run() {
       timeout = timeout < 0 ? untilHangUp : std::min(timeout, untilHangUp);
     }
 
-    std::array<pollfd, 2> fds{{{wakeRead_.Get(), POLLIN, 0},
-                               {master_.Get(), static_cast<short>(POLLIN | (writeBlocked ? POLLOUT : 0)), 0}}};
+    std::array<pollfd, 2> fds{
+        {{wakeRead_.Get(), POLLIN, 0},
+         {master_.Get(), static_cast<short>(POLLIN | (writeBlocked ? POLLOUT : 0)), 0}}};
     if (::poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       return;

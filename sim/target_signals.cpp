@@ -14,9 +14,9 @@ bool UartLine(std::uint64_t t) {
   const std::uint64_t slot = t / kUartSlotLength;
   const std::uint64_t bit = (t % kUartSlotLength) / kUartBitLength;
   const auto character = static_cast<std::uint8_t>(text[slot % text.size()]);
-  if (bit == 0) return false;                            // start bit
+  if (bit == 0) return false;  // start bit
   if (bit <= 8) return ((character >> (bit - 1)) & 1u) != 0;
-  return true;                                           // stop bit and idle
+  return true;  // stop bit and idle
 }
 
 struct SpiLines {
@@ -52,9 +52,9 @@ Sample TargetSample(std::uint64_t index) {
   const std::uint64_t t = inFrame - kPauseLength;
   const SpiLines spi = Spi(t);
   const std::uint64_t counter = t / kCounterStep;
-  const bool lines[kChannelCount] = {UartLine(t),         spi.Select,         spi.Clock,
-                                     spi.Data,            (counter & 4) != 0, (counter & 2) != 0,
-                                     (counter & 1) != 0,  PwmLine(t)};
+  const bool lines[kChannelCount] = {UartLine(t),        spi.Select,         spi.Clock,
+                                     spi.Data,           (counter & 4) != 0, (counter & 2) != 0,
+                                     (counter & 1) != 0, PwmLine(t)};
   Sample sample = 0;
   for (int k = 0; k < kChannelCount; ++k)
     if (lines[k]) sample = static_cast<Sample>(sample | ChannelMask(k));

@@ -17,11 +17,11 @@ inline constexpr std::uint64_t kPauseLength = 128;   // all lines low at the sta
 inline constexpr std::uint64_t kUartBitLength = 8;    // samples per UART bit
 inline constexpr std::uint64_t kUartSlotLength = 96;  // one 8N1 character and two idle bits
 inline constexpr const char* kUartText = "KORVEX 8CH LOGIC\r\n";
-inline constexpr std::uint64_t kSpiSlotLength = 80;   // select high, eight clocks, select high
-inline constexpr std::uint64_t kSpiClockLength = 8;   // samples per SPI clock period
-inline constexpr std::uint64_t kCounterStep = 16;     // samples per counter step
+inline constexpr std::uint64_t kSpiSlotLength = 80;  // select high, eight clocks, select high
+inline constexpr std::uint64_t kSpiClockLength = 8;  // samples per SPI clock period
+inline constexpr std::uint64_t kCounterStep = 16;    // samples per counter step
 inline constexpr std::uint64_t kPwmPeriod = 40;
-inline constexpr std::uint64_t kPwmDutyRun = 320;     // samples before the duty cycle changes
+inline constexpr std::uint64_t kPwmDutyRun = 320;  // samples before the duty cycle changes
 
 // The target's lines at sample `index`, in the stored order (bit 7 = channel 1).
 Sample TargetSample(std::uint64_t index);

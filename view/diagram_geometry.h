@@ -19,8 +19,8 @@ struct Rect {
 };
 
 constexpr Rect SegmentBounds(const TraceSegment& s) {
-  return Rect{s.X1 < s.X2 ? s.X1 : s.X2, s.Y1 < s.Y2 ? s.Y1 : s.Y2,
-              (s.X1 > s.X2 ? s.X1 : s.X2) + 1, (s.Y1 > s.Y2 ? s.Y1 : s.Y2) + 1};
+  return Rect{s.X1 < s.X2 ? s.X1 : s.X2, s.Y1 < s.Y2 ? s.Y1 : s.Y2, (s.X1 > s.X2 ? s.X1 : s.X2) + 1,
+              (s.Y1 > s.Y2 ? s.Y1 : s.Y2) + 1};
 }
 
 // Whether the segment's bounds reach into the clip rectangle. Rectangles that only touch at an
