@@ -133,8 +133,14 @@ TEST(AcquisitionWindow, StopFromTheButtonOrTheMenu) {
     FormFixture f;
     f.form->StatusBar->SetPanelText(7, "seven");
     f.form->GO1->trigger();
-    QTest::qWait(300);  // identified, packet sent, waiting for a trigger that never comes
+    // Identified, packet sent, waiting for a trigger that never comes.
+    QElapsedTimer clock;
+    clock.start();
+    while (f.form->CurrentAcquisition().State() != StateAwaitData && clock.elapsed() < 10000)
+      QTest::qWait(10);
     ASSERT_TRUE(f.form->CurrentAcquisition().Running());
+    ASSERT_EQ(f.form->CurrentAcquisition().State(), StateAwaitData);
+    QTest::qWait(200);  // several ticks more: it stays there
     EXPECT_EQ(f.form->CurrentAcquisition().State(), StateAwaitData);
     if (fromButton)
       QTest::mouseClick(f.form->ToolButton20, Qt::LeftButton);
