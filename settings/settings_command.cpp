@@ -9,6 +9,7 @@
 #include "platform/status_bar.h"
 #include "platform/ui_services.h"
 #include "settings/settings_dialog.h"
+#include "settings/trigger_glyphs.h"
 
 namespace kvx {
 
@@ -64,31 +65,16 @@ void TSDIAppForm::ToolButton18Click() {
   }
 
   if (PendingSettings.TriggerMode == oldMode) return;
-  switch (PendingSettings.TriggerMode) {
-    case Manual:
-      // The pattern is kept for a later change back; the buttons mean nothing meanwhile.
-      for (SpeedButton* button : ChannelButtons) {
-        button->setEnabled(false);
-        button->SetGlyph(Image5);
-      }
-      break;
-    case AutoCmp:
-      TriggerLevels.fill(0);
-      for (SpeedButton* button : ChannelButtons) {
-        button->setEnabled(true);
-        button->SetGlyph(Image1);
-      }
-      break;
-    case AutoEdge:
-      TriggerLevels.fill(0);
-      EdgeChannel = 0;
-      for (SpeedButton* button : ChannelButtons) {
-        button->setEnabled(true);
-        button->SetGlyph(Image5);
-      }
-      ChannelButtons[0]->SetGlyph(Image3);
-      break;
+  // A new mode starts from a plain pattern: every level low and, for Auto EDGE, a falling
+  // edge on channel 1. Manual keeps the pattern for a later change back; its buttons mean
+  // nothing meanwhile and are disabled and blank.
+  if (PendingSettings.TriggerMode != Manual) {
+    TriggerLevels.fill(0);
+    if (PendingSettings.TriggerMode == AutoEdge) EdgeChannel = 0;
   }
+  if (const std::optional<ChannelButtonStates> buttons = ChannelButtonsForPattern(
+          PendingSettings.TriggerMode, TriggerPattern{TriggerLevels, EdgeChannel}))
+    ShowChannelButtons(*buttons);
 }
 
 }  // namespace kvx
