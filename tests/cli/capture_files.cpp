@@ -10,26 +10,8 @@ namespace kvx::testing {
 
 namespace fs = std::filesystem;
 
-std::uint8_t Crc8Maxim(const Bytes& bytes) {
-  std::uint8_t crc = 0;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<std::uint8_t>((crc >> 1) ^ 0x8C) : crc >> 1;
-  }
-  return crc;
-}
-
 Bytes CaptureFile(const Header& h, const Bytes& samples) {
-  Bytes bytes;
-  bytes.reserve(14 + samples.size());
-  for (const std::uint8_t field : {static_cast<std::uint8_t>(h.count >> 8),
-                                   static_cast<std::uint8_t>(h.count), h.frequency, h.mode})
-    bytes.push_back(field);
-  bytes.insert(bytes.end(), h.levels.begin(), h.levels.end());
-  bytes.push_back(h.edge);
-  bytes.insert(bytes.end(), samples.begin(), samples.end());
-  bytes.push_back(Crc8Maxim(bytes));
-  return bytes;
+  return HandMadeCapture{h.count, h.frequency, h.mode, h.levels, h.edge, samples}.File();
 }
 
 Bytes RandomSamples(std::size_t n, unsigned seed) {

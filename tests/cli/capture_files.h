@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "cli/cli_process.h"
+#include "support/hand_made_capture.h"
 
 namespace kvx::testing {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// CRC-8/MAXIM, bit by bit: reflected polynomial 0x8C, initial value 0, no final XOR.
-std::uint8_t Crc8Maxim(const Bytes& bytes);
 
 struct Header {
   std::uint16_t count = 1024;

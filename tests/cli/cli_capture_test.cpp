@@ -125,7 +125,7 @@ TEST_F(CliCapture, WritesTheDevicesSamplesWithTheSettingsInItsHeader) {
     Bytes samples;
     for (std::uint8_t b : device_->LastCaptureDeviceBytes()) samples.push_back(Stored(b));
     EXPECT_EQ(Bytes(file.begin() + 13, file.end() - 1), samples) << c.name;
-    EXPECT_EQ(testing::Crc8Maxim(file), 0) << c.name;
+    EXPECT_EQ(testing::ReferenceCrc8(file), 0) << c.name;
     // Identify, the packet, the requests for blocks 1 and on, checksum, quit.
     const std::size_t exchange = 1 + kAcquireCommandSize + (c.samples / kBlockSize - 1) + 2;
     const Bytes received = Received(exchange);
@@ -182,7 +182,7 @@ TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
       EXPECT_EQ(received.back(), CmdQuit) << c.text;
     }
     if (c.fault == sim::Fault::WrongCrc) {
-      const std::string counted = "CRC counted: " + std::to_string(testing::Crc8Maxim(device_->LastCaptureDeviceBytes()));
+      const std::string counted = "CRC counted: " + std::to_string(testing::ReferenceCrc8(device_->LastCaptureDeviceBytes()));
       EXPECT_NE(outcome.err.find(counted), std::string::npos) << outcome.err;
     }
   }
