@@ -282,6 +282,8 @@ void TSDIAppForm::ConnectHandlers() {
   connect(Timer1, &QTimer::timeout, this, &TSDIAppForm::Timer1Timer);
   connect(Preferences1, &QAction::triggered, this, &TSDIAppForm::Preferences1Click);
 
+  connect(ScrollBox1, &ScrollBox::ViewChanged, this, &TSDIAppForm::ViewScrolled);
+
   // appEvKVX: the application's activation events.
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) {

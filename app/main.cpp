@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/additions.h"
 #include "app/app_info.h"
 #include "app/sdimain.h"
 #include "dialogs/about.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 
   kvx::QtUiServices ui;
   kvx::TSDIAppForm form(ui);
+  new kvx::WindowAdditions(form);  // owned by the window
   kvx::TAboutBox aboutBox;
   form.SetAboutBox(&aboutBox);
   form.show();

@@ -230,6 +230,15 @@ class TSDIAppForm : public QMainWindow {
 
   UiServices& Ui() { return ui_; }
 
+ signals:
+  // For the additions beyond the window's own controls (overview, measurements, decoding):
+  // each is emitted once the change it names is complete.
+  void CaptureInstalled();
+  void ZoomApplied();
+  void ViewScrolled();  // scrolled, or the visible part of the diagram changed size
+  void CursorsMoved();  // a cursor was placed, dragged or cleared
+  void ColorsChanged();
+
  private:
   void BuildFormDesign();
   void ConnectHandlers();

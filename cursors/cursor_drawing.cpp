@@ -37,6 +37,7 @@ void TSDIAppForm::ClearCursor(CursorId cursor) {
   CursorLine(*this, cursor) = TraceSegment{-1, -1, -1, -1};
   canvas.Pen.Color = LinesColor;
   PaintBox1->Repaint();
+  emit CursorsMoved();
 }
 
 // No repaint: the diagram may hold eight traces of 32768 samples, and a drag moves the cursor
@@ -54,6 +55,7 @@ void TSDIAppForm::MoveCursor(CursorId cursor, std::int32_t x) {
   position = x;
   CursorLine(*this, cursor) = TraceSegment{x, 0, x, height};
   canvas.Pen.Color = LinesColor;
+  emit CursorsMoved();
 }
 
 }  // namespace kvx

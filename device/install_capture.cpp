@@ -37,6 +37,7 @@ void TSDIAppForm::InstallCapture() {
         panel.Panel, QString::fromUtf8(panel.NoneText.data(), qsizetype(panel.NoneText.size())));
   }
   for (int panel : {5, 6, 7}) StatusBar->SetPanelText(panel, QString());
+  emit CaptureInstalled();
 }
 
 // Another application may have drawn over the diagram while we were inactive.

@@ -22,6 +22,7 @@ void TSDIAppForm::Preferences1Click() {
   YCursorColor = complement ^ clGreen;
   ZCursorColor = complement ^ clBlue;
   PaintBox1->Repaint();
+  emit ColorsChanged();
 }
 
 }  // namespace kvx

@@ -14,6 +14,10 @@ ScrollBox::ScrollBox(QWidget* parent) : QScrollArea(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   viewport()->setAutoFillBackground(true);
   SetColor(color_);
+  for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+    connect(bar, &QScrollBar::valueChanged, this, &ScrollBox::ViewChanged);
+    connect(bar, &QScrollBar::rangeChanged, this, &ScrollBox::ViewChanged);
+  }
 }
 
 void ScrollBox::SetColor(TColor color) {
@@ -52,6 +56,11 @@ void ScrollBox::wheelEvent(QWheelEvent* event) {
                        event->inverted(), event->source(), event->pointingDevice());
   QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
   event->setAccepted(sideways.isAccepted());
+}
+
+void ScrollBox::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  emit ViewChanged();
 }
 
 }  // namespace kvx

@@ -26,9 +26,14 @@ class ScrollBox : public QScrollArea {
   // a position set before that would be held to the old range.
   void UpdateScrollRange();
 
+ signals:
+  // The part of the widget inside that can be seen moved or changed size.
+  void ViewChanged();
+
  protected:
   // The wheel scrolls vertically, Shift with the wheel and a horizontal wheel horizontally.
   void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   TColor color_ = clWhite;

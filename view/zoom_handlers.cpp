@@ -75,6 +75,7 @@ void TSDIAppForm::ApplyZoom() {
   AppliedZoom = ZoomFactor;
   StatusBar->SetPanelText(kZoomPanel, QString::fromStdString(ZoomPanelText(ZoomFactor)));
   PaintBox1->Repaint();
+  emit ZoomApplied();
 }
 
 }  // namespace kvx

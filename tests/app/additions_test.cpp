@@ -1,0 +1,193 @@
+// What the additions stand on: the window's change signals, the read-only view of the window,
+// and the label column's context menu.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest/qtestspontaneevent.h>
+
+#include "app/additions.h"
+#include "app/form_view.h"
+#include "platform/buttons.h"
+#include "platform/scroll_box.h"
+#include "support/window_actions.h"
+#include "view/label_column_menu.h"
+
+namespace kvx {
+namespace {
+
+using testing::ClickAt;
+using testing::FormFixture;
+
+SampleBuffer Alternating(std::size_t count) {
+  SampleBuffer samples(count);
+  for (std::size_t i = 0; i < count; ++i) samples[i] = (i % 2) ? 0xFF : 0x00;
+  return samples;
+}
+
+void Install(FormFixture& f, const SampleBuffer& samples) {
+  f.form->SampleBuffer = samples;
+  f.form->BuildTraces();
+  f.form->InstallCapture();
+  f.form->PaintBox1->Repaint();
+}
+
+struct Spies {
+  explicit Spies(TSDIAppForm& w)
+      : installed(&w, &TSDIAppForm::CaptureInstalled),
+        zoomed(&w, &TSDIAppForm::ZoomApplied),
+        scrolled(&w, &TSDIAppForm::ViewScrolled),
+        cursors(&w, &TSDIAppForm::CursorsMoved),
+        colors(&w, &TSDIAppForm::ColorsChanged) {}
+  void Clear() {
+    for (QSignalSpy* s : {&installed, &zoomed, &scrolled, &cursors, &colors}) s->clear();
+  }
+  QSignalSpy installed, zoomed, scrolled, cursors, colors;
+};
+
+TEST(WindowSignals, EachChangeIsAnnouncedWhereItHappens) {
+  FormFixture f;
+  Spies spies(*f.form);
+
+  Install(f, Alternating(4096));
+  EXPECT_EQ(spies.installed.count(), 1);
+
+  spies.Clear();
+  f.form->ToolButton4->click();  // zoom in
+  EXPECT_EQ(spies.zoomed.count(), 1);
+  f.form->N8001->trigger();
+  f.form->ToolButton4->click();  // at 800 % zooming in does nothing
+  EXPECT_EQ(spies.zoomed.count(), 2);
+
+  spies.Clear();
+  f.form->ScrollBox1->SetHorzPosition(300);
+  EXPECT_GE(spies.scrolled.count(), 1);
+  spies.Clear();
+  f.form->resize(f.form->width() - 100, f.form->height());
+  QApplication::processEvents();
+  EXPECT_GE(spies.scrolled.count(), 1) << "the visible part changed size";
+
+  spies.Clear();
+  f.form->ToolButton8->click();  // X on: nothing is placed yet
+  EXPECT_EQ(spies.cursors.count(), 0);
+  ClickAt(f, 40);
+  EXPECT_EQ(spies.cursors.count(), 1);
+  f.form->ToolButton8->click();  // X off clears it
+  EXPECT_EQ(spies.cursors.count(), 2);
+
+  f.ui.ModalActions.push_back([](QDialog&) { return int(QDialog::Rejected); });
+  f.form->Preferences1->trigger();
+  EXPECT_EQ(spies.colors.count(), 0);
+  f.ui.ModalActions.push_back([](QDialog&) { return int(QDialog::Accepted); });
+  f.form->Preferences1->trigger();
+  EXPECT_EQ(spies.colors.count(), 1);
+}
+
+TEST(FormView, ShowsTheInstalledCaptureNotTheBufferBeingFilled) {
+  FormFixture f;
+  FormView view(*f.form);
+  EXPECT_TRUE(view.Capture().Samples->empty());
+
+  const SampleBuffer first = Alternating(2048);
+  f.form->ActiveSettings.FrequencyIndex = 2;
+  Install(f, first);
+  EXPECT_EQ(*view.Capture().Samples, first);
+  EXPECT_EQ(view.Capture().Settings.FrequencyIndex, 2);
+
+  // An acquisition fills the buffer and commits new settings before its capture is installed.
+  const std::shared_ptr<const SampleBuffer> kept = view.Capture().Samples;
+  f.form->SampleBuffer.assign(100, 0x55);
+  f.form->ActiveSettings.FrequencyIndex = 0;
+  EXPECT_EQ(*view.Capture().Samples, first);
+  EXPECT_EQ(view.Capture().Settings.FrequencyIndex, 2);
+
+  QSignalSpy changed(&view, &FormView::CaptureChanged);
+  Install(f, SampleBuffer(10, 0x01));
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(*view.Capture().Samples, SampleBuffer(10, 0x01));
+  EXPECT_EQ(*kept, first) << "a holder keeps the capture it took";
+}
+
+TEST(FormView, ReportsTheViewAndTheCursorsAsShown) {
+  FormFixture f;
+  FormView view(*f.form);
+  Install(f, Alternating(8192));
+  f.form->N2001->trigger();
+  EXPECT_EQ(view.Zoom(), 2);
+  EXPECT_EQ(view.DiagramWidth(), 2 * 8191);
+  f.form->ScrollBox1->SetHorzPosition(1000);
+  QApplication::processEvents();  // the scrolled view is painted before the next click
+  EXPECT_EQ(view.ViewLeft(), 1000);
+  EXPECT_EQ(view.ViewWidth(), f.form->ScrollBox1->viewport()->width());
+
+  f.form->ToolButton9->click();  // Y on, placed
+  ClickAt(f, 1000 + 61);
+  f.form->ToolButton8->click();  // X on, not placed
+  const std::vector<CursorMark> marks = view.PlacedCursors();
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].Id, CursorId::Y);
+  EXPECT_EQ(marks[0].X, 1060);
+  // The colour a mark reports is the one the diagram shows, between the channel rows.
+  const int y = f.form->Layout().SeparatorY(1) + 3;
+  EXPECT_EQ(marks[0].Color, f.Pixel(1060, y));
+}
+
+TEST(FormView, CentreOnScrollsAsGotoDoes) {
+  FormFixture f;
+  FormView view(*f.form);
+  Install(f, Alternating(32768));
+  f.form->ToolButton8->click();
+  for (const int x : {5000, 100, 32760}) {
+    f.form->ScrollBox1->SetHorzPosition(x < 1000 ? 20000 : 0);
+    f.form->XCursorPos = x;
+    f.form->XCursorLine = TraceSegment{x, 0, x, f.form->PaintBox1->height()};
+    f.form->ToolButton13->click();
+    const int byGoto = f.form->ScrollBox1->HorzPosition();
+    f.form->ScrollBox1->SetHorzPosition(x < 1000 ? 20000 : 0);
+    view.CentreOn(x);
+    EXPECT_EQ(f.form->ScrollBox1->HorzPosition(), byGoto) << x;
+  }
+  const int before = f.form->ScrollBox1->HorzPosition();
+  view.CentreOn(-1);
+  EXPECT_EQ(f.form->ScrollBox1->HorzPosition(), before);
+}
+
+bool RightClick(QWidget* w, QPoint at) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  qApp->notify(w, &event);
+  QMenu* menu = w->window()->findChild<QMenu*>(QStringLiteral("LabelColumnMenu"));
+  const bool open = menu != nullptr && menu->isVisible();
+  if (menu) menu->hide();
+  return open;
+}
+
+TEST(LabelColumnMenu, OpensBesideTheLabelsButNotOnATriggerButton) {
+  FormFixture f;
+  auto* additions = new WindowAdditions(*f.form);
+  int runs = 0;
+  QAction* item = additions->Menu().AddItem(QStringLiteral("Something"),
+                                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J),
+                                            [&] { ++runs; });
+  EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J));
+  EXPECT_TRUE(additions->Menu().Menu()->actions().contains(item));
+  EXPECT_FALSE(f.form->menuBar()->actions().contains(item));
+
+  EXPECT_TRUE(RightClick(f.form->ChannelLabels[2], QPoint(3, 3)));
+  const QPoint belowTheRows(10, f.form->ScrollBox2->height() - 4);
+  EXPECT_TRUE(RightClick(f.form->ScrollBox2, belowTheRows));
+  EXPECT_FALSE(RightClick(f.form->ChannelButtons[2], QPoint(5, 5)));
+  EXPECT_EQ(runs, 0);
+
+  f.form->activateWindow();
+  QTest::keyClick(f.form->PaintBox1, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace kvx
