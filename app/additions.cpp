@@ -6,6 +6,7 @@
 #include "app/sdimain.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
+#include "view/diagram_navigation.h"
 #include "view/label_column_menu.h"
 
 namespace kvx {
@@ -13,6 +14,7 @@ namespace kvx {
 WindowAdditions::WindowAdditions(TSDIAppForm& form)
     : QObject(&form), view_(new FormView(form)), menu_(new LabelColumnMenu(form)) {
   setObjectName(QStringLiteral("WindowAdditions"));
+  new DiagramNavigation(form);
   new PulseToolTip(*view_);
   auto* overview = new OverviewWindow(*view_);
   // Ctrl+Shift+V: no key of the window's own, nor of another addition, uses it.
