@@ -18,6 +18,8 @@ QColor ToQColor(TColor c, int alpha = 255) {
 
 // A frame narrower than this would be lost among the traces of a long capture.
 constexpr int kMinFrameWidth = 3;
+// How much the background covers the parts of the capture outside the frame (of 255).
+constexpr int kVeilAlpha = 160;
 
 }  // namespace
 
@@ -73,13 +75,17 @@ void OverviewWindow::paintEvent(QPaintEvent*) {
     int left = frame->Left;
     int right = frame->Right;
     if (right - left < kMinFrameWidth) {
-      left = std::max(0, (left + right - kMinFrameWidth) / 2);
+      left =
+          std::clamp((left + right - kMinFrameWidth) / 2, 0, std::max(0, width() - kMinFrameWidth));
       right = left + kMinFrameWidth;
     }
-    const QRect framed(left, 0, right - left, height());
-    painter.fillRect(framed, ToQColor(view_.Lines(), 40));
+    // What the main view does not show fades into the background, so that even a frame of a
+    // few columns stands out from a dense capture.
+    const QColor veil = ToQColor(view_.Background(), kVeilAlpha);
+    painter.fillRect(QRect(0, 0, left, height()), veil);
+    painter.fillRect(QRect(right, 0, width() - right, height()), veil);
     painter.setPen(ToQColor(view_.Lines()));
-    painter.drawRect(framed.adjusted(0, 0, -1, -1));
+    painter.drawRect(QRect(left, 0, right - left - 1, height() - 1));
   }
   for (const CursorMark& mark : view_.PlacedCursors()) {
     const std::optional<std::int32_t> x = CursorColumn(picture_.Scale, mark.X, view_.Zoom());

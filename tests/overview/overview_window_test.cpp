@@ -92,18 +92,20 @@ TEST(OverviewWindow, OpensFromTheLabelColumnMenuAndItsShortcutAndOpensOnce) {
   OpenFromTheMenu(o);
   EXPECT_EQ(o.w().findChildren<OverviewWindow*>().size(), 1) << "opening again raises it";
   EXPECT_TRUE(window->isVisible());
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST(OverviewWindow, ShowsEveryChannelScaledToItsWidth) {
   Overview o;
   // Channel 1 low in the first half and toggling in the second, channel 2 always high,
-  // channel 8 high in the last quarter only.
-  SampleBuffer samples(8000, 0x40);
-  for (std::size_t i = 4000; i < 8000; ++i) samples[i] |= (i % 2) ? 0x80 : 0x00;
-  for (std::size_t i = 6000; i < 8000; ++i) samples[i] |= 0x01;
+  // channel 8 high in the last quarter only. The main view shows all of it.
+  SampleBuffer samples(600, 0x40);
+  for (std::size_t i = 300; i < 600; ++i) samples[i] |= (i % 2) ? 0x80 : 0x00;
+  for (std::size_t i = 450; i < 600; ++i) samples[i] |= 0x01;
   o.Install(samples);
-  o.w().ScrollBox1->SetHorzPosition(0);  // the frame stays in the first few columns
-  for (const int width : {400, 800}) {
+  ASSERT_GT(o.w().ScrollBox1->viewport()->width(), 600);
+  for (const int width : {200, 300}) {  // two samples or more to a column
     SCOPED_TRACE(width);
     OverviewWindow& window = o.Open(QSize(width, 160));
     const OverviewRows rows{window.height()};
@@ -138,7 +140,7 @@ std::pair<int, int> FrameEdges(Overview& o) {
 
 TEST(OverviewWindow, FramesWhatTheMainViewShowsAndFollowsIt) {
   Overview o;
-  o.Install(SampleBuffer(32768, 0x00));
+  o.Install(SampleBuffer(32768, 0xFF));
   o.Open(QSize(512, 160));  // 64 samples to a column
   const auto expected = [&] {
     const int left = o.w().ScrollBox1->HorzPosition();
@@ -147,8 +149,12 @@ TEST(OverviewWindow, FramesWhatTheMainViewShowsAndFollowsIt) {
     return std::pair<int, int>{left / zoom / 64, ((left + width - 1) / zoom) / 64};
   };
   EXPECT_EQ(FrameEdges(o), expected());
-  const int inside = (FrameEdges(o).first + FrameEdges(o).second) / 2;
-  EXPECT_NE(o.At(inside, o.Clear(0)), clCream) << "the framed part is shaded";
+  // The traces show as they are in the frame, faded into the background outside it.
+  const int high = OverviewRows{160}.HighY(3);
+  EXPECT_EQ(o.At((FrameEdges(o).first + FrameEdges(o).second) / 2, high), clBlack);
+  const TColor faded = o.At(FrameEdges(o).second + 2, high);
+  EXPECT_NE(faded, clBlack);
+  EXPECT_NE(faded, clCream);
   EXPECT_EQ(o.At(FrameEdges(o).second + 2, o.Clear(0)), clCream);
 
   o.w().ScrollBox1->SetHorzPosition(20000);
@@ -164,6 +170,15 @@ TEST(OverviewWindow, FramesWhatTheMainViewShowsAndFollowsIt) {
   o.w().ScrollBox1->SetHorzPosition(o.w().ScrollBox1->horizontalScrollBar()->maximum());
   QCoreApplication::processEvents();
   EXPECT_EQ(FrameEdges(o).second, 511) << "the end of the capture";
+  EXPECT_EQ(o.At(0, high), faded);
+
+  // A view of fewer samples than a column still gets a frame to be seen by.
+  o.Window()->resize(256, 160);  // 128 samples to a column
+  o.w().N8001->trigger();
+  o.w().ScrollBox1->SetHorzPosition(8 * 1000);
+  QCoreApplication::processEvents();
+  ASSERT_LT(o.w().ScrollBox1->viewport()->width(), 8 * 128) << "within two columns";
+  EXPECT_EQ(FrameEdges(o).second - FrameEdges(o).first, 2);
 }
 
 TEST(OverviewWindow, ShowsPlacedCursorsInTheirColoursAndFollowsThem) {
@@ -222,12 +237,12 @@ TEST(OverviewWindow, EmptyWithoutACaptureAndFollowsColoursAndNewCaptures) {
 
   o.Install(SampleBuffer(1000, 0xFF));  // every channel high
   QCoreApplication::processEvents();
-  EXPECT_EQ(o.At(150, rows.HighY(5)), 0x00FF00u);
-  EXPECT_EQ(o.At(150, rows.LowY(5)), 0x203040u);
+  EXPECT_EQ(o.At(50, rows.HighY(5)), 0x00FF00u);
+  EXPECT_EQ(o.At(50, rows.LowY(5)), 0x203040u);
   o.Install(SampleBuffer(1000, 0x00));  // a new capture: every channel low
   QCoreApplication::processEvents();
-  EXPECT_EQ(o.At(150, rows.HighY(5)), 0x203040u);
-  EXPECT_EQ(o.At(150, rows.LowY(5)), 0x00FF00u);
+  EXPECT_EQ(o.At(50, rows.HighY(5)), 0x203040u);
+  EXPECT_EQ(o.At(50, rows.LowY(5)), 0x00FF00u);
 }
 
 TEST(OverviewWindow, AClickOrADragCentresThatPointInTheMainView) {
