@@ -18,42 +18,31 @@ PulseIndex::PulseIndex(std::shared_ptr<const SampleBuffer> samples)
         changes_[static_cast<std::size_t>(2 * n)] | changes_[static_cast<std::size_t>(2 * n + 1)]);
 }
 
-std::int64_t PulseIndex::LastChangeAtOrBefore(std::int64_t from, Sample mask) const {
+std::int64_t PulseIndex::NearestChange(std::int64_t from, Sample mask, Direction direction) const {
+  if (from < 0 || from >= count_) return -1;
+  const bool later = direction == Direction::Later;
   const auto has = [&](std::int64_t node) {
     return (changes_[static_cast<std::size_t>(node)] & mask) != 0;
   };
   std::int64_t node = leaves_ + from;
   if (has(node)) return from;
-  // Climb while everything from the left edge of the node's range up to `from` is known to be
-  // unchanged; the first left sibling that holds a change holds the one we want, at its right.
+  // Climb while everything between `from` and the edge of the node's range on the searched
+  // side is known to hold no change; the first sibling on that side that holds one holds the
+  // nearest, at its edge towards `from`.
   for (;;) {
     if (node == 1) return -1;
-    if ((node & 1) != 0 && has(node - 1)) {
-      --node;
+    const bool siblingOnSearchedSide = later ? (node & 1) == 0 : (node & 1) != 0;
+    const std::int64_t sibling = later ? node + 1 : node - 1;
+    if (siblingOnSearchedSide && has(sibling)) {
+      node = sibling;
       break;
     }
     node /= 2;
   }
-  while (node < leaves_) node = has(2 * node + 1) ? 2 * node + 1 : 2 * node;
-  return node - leaves_;
-}
-
-std::int64_t PulseIndex::FirstChangeAtOrAfter(std::int64_t from, Sample mask) const {
-  if (from >= count_) return -1;
-  const auto has = [&](std::int64_t node) {
-    return (changes_[static_cast<std::size_t>(node)] & mask) != 0;
-  };
-  std::int64_t node = leaves_ + from;
-  if (has(node)) return from;
-  for (;;) {
-    if (node == 1) return -1;
-    if ((node & 1) == 0 && has(node + 1)) {
-      ++node;
-      break;
-    }
-    node /= 2;
+  while (node < leaves_) {
+    const std::int64_t nearChild = later ? 2 * node : 2 * node + 1;
+    node = has(nearChild) ? nearChild : (later ? 2 * node + 1 : 2 * node);
   }
-  while (node < leaves_) node = has(2 * node) ? 2 * node : 2 * node + 1;
   return node - leaves_;
 }
 
@@ -64,16 +53,16 @@ std::optional<Pulse> PulseIndex::PulseAt(int channel, std::int64_t sample) const
   Pulse pulse;
   pulse.High = ((*samples_)[static_cast<std::size_t>(sample)] & mask) != 0;
 
-  const std::int64_t start = LastChangeAtOrBefore(sample, mask);
+  const std::int64_t start = NearestChange(sample, mask, Direction::Earlier);
   pulse.OpenStart = start < 0;
   pulse.Start = pulse.OpenStart ? 0 : start;
-  const std::int64_t end = FirstChangeAtOrAfter(sample + 1, mask);
+  const std::int64_t end = NearestChange(sample + 1, mask, Direction::Later);
   pulse.OpenEnd = end < 0;
   pulse.End = pulse.OpenEnd ? count_ : end;
   if (pulse.OpenStart || pulse.OpenEnd) return pulse;
 
   // The pulse of the other level follows; the one after it has this pulse's level again.
-  const std::int64_t next = FirstChangeAtOrAfter(end + 1, mask);
+  const std::int64_t next = NearestChange(end + 1, mask, Direction::Later);
   if (next < 0) return pulse;
   pulse.Period = next - pulse.Start;
   pulse.HighTime = pulse.High ? pulse.Width() : next - end;

@@ -43,11 +43,10 @@ class PulseIndex {
   std::optional<Pulse> PulseAt(int channel, std::int64_t sample) const;
 
  private:
-  // The last sample at or before `from` where the channel's level changed (the sample differs
-  // from the one before it), or -1.
-  std::int64_t LastChangeAtOrBefore(std::int64_t from, Sample mask) const;
-  // The first such sample at or after `from`, or -1.
-  std::int64_t FirstChangeAtOrAfter(std::int64_t from, Sample mask) const;
+  enum class Direction { Earlier, Later };
+  // The nearest sample at `from` or in the direction given where the channel's level changes
+  // (the sample differs from the one before it); -1 when there is none.
+  std::int64_t NearestChange(std::int64_t from, Sample mask, Direction direction) const;
 
   std::shared_ptr<const SampleBuffer> samples_;
   std::int64_t count_ = 0;
