@@ -3,9 +3,28 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <ranges>
 
 namespace kvx {
+
+namespace {
+
+// The first column in [0, width) for which `reached` holds, width when none does; `reached`
+// must hold for every column after the first one it holds for.
+template <typename Predicate>
+std::int32_t FirstColumnWhere(std::int32_t width, Predicate reached) {
+  std::int32_t low = 0;
+  std::int32_t high = width;
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (reached(middle))
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
+}
+
+}  // namespace
 
 ColumnRange OverviewScale::ColumnsOf(std::int64_t first, std::int64_t end) const {
   first = std::max<std::int64_t>(first, 0);
@@ -13,13 +32,8 @@ ColumnRange OverviewScale::ColumnsOf(std::int64_t first, std::int64_t end) const
   if (first >= end || width_ <= 0) return {};
   // Both bounds of a column's samples grow with the column, so each end of the range is found
   // by halving.
-  const auto columns = std::views::iota(std::int32_t{0}, width_);
-  const std::int32_t left =
-      *std::ranges::partition_point(columns, [&](std::int32_t c) { return EndSample(c) <= first; });
-  const auto after =
-      std::ranges::partition_point(columns, [&](std::int32_t c) { return FirstSample(c) < end; });
-  const std::int32_t right = after == columns.end() ? width_ : *after;
-  return {left, right};
+  return {FirstColumnWhere(width_, [&](std::int32_t c) { return EndSample(c) > first; }),
+          FirstColumnWhere(width_, [&](std::int32_t c) { return FirstSample(c) >= end; })};
 }
 
 std::vector<ColumnLevels> SummarizeColumns(std::span<const Sample> samples, std::int32_t width) {
