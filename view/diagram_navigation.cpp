@@ -18,7 +18,8 @@ constexpr Qt::KeyboardModifiers kCommandModifiers =
 
 }  // namespace
 
-DiagramNavigation::DiagramNavigation(TSDIAppForm& form) : QObject(&form), form_(form) {
+DiagramNavigation::DiagramNavigation(TSDIAppForm& form)
+    : QObject(&form), form_(form), box_(form.ScrollBox1), viewport_(form.ScrollBox1->viewport()) {
   setObjectName(QStringLiteral("DiagramNavigation"));
   // A click on the diagram gives the focus to the scroll box around it (the paint box takes
   // none), and so does Tab; its keys come here before the scroll box's own handling.
@@ -30,9 +31,9 @@ DiagramNavigation::DiagramNavigation(TSDIAppForm& form) : QObject(&form), form_(
 
 bool DiagramNavigation::eventFilter(QObject* watched, QEvent* event) {
   bool taken = false;
-  if (watched == form_.ScrollBox1->viewport() && event->type() == QEvent::Wheel)
+  if (watched == viewport_ && event->type() == QEvent::Wheel)
     taken = WheelZoom(static_cast<const QWheelEvent&>(*event));
-  else if (watched == form_.ScrollBox1 && event->type() == QEvent::KeyPress)
+  else if (watched == box_ && event->type() == QEvent::KeyPress)
     taken = KeyPress(static_cast<const QKeyEvent&>(*event));
   // A taken event goes no further, not even up to the widgets around the diagram.
   if (taken) event->accept();

@@ -35,6 +35,10 @@ class DiagramNavigation : public QObject {
   void ScrollBy(std::int32_t dx, std::int32_t dy);
 
   TSDIAppForm& form_;
+  // What the filter watches, kept apart from the window: while the window is torn down, its
+  // children still send events here after its own members are gone.
+  const QObject* box_;
+  const QObject* viewport_;
   WheelNotches notches_;
 };
 
