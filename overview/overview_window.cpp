@@ -95,12 +95,6 @@ void OverviewWindow::paintEvent(QPaintEvent*) {
   }
 }
 
-QImage OverviewWindow::Snapshot() {
-  QImage image(size(), QImage::Format_RGB32);
-  render(&image);
-  return image;
-}
-
 void OverviewWindow::CentreMainViewAt(double x) {
   const OverviewScale scale(static_cast<std::int64_t>(view_.Capture().Samples->size()), width());
   if (scale.Samples() == 0) return;

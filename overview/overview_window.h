@@ -20,9 +20,6 @@ class OverviewWindow : public QWidget {
   // Shows the window, or raises it when it is already open.
   void Open();
 
-  // The picture as it is drawn now: traces, frame and cursors.
-  QImage Snapshot();
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -47,7 +47,7 @@ struct Overview {
     QCoreApplication::processEvents();
     return o;
   }
-  TColor At(int x, int y) { return FromPixel(Window()->Snapshot().pixel(x, y)); }
+  TColor At(int x, int y) { return FromPixel(Window()->grab().toImage().pixel(x, y)); }
   // A pixel of row k between its separator and its high level: background unless something
   // covers it (the frame, a cursor, a bar).
   int Clear(int k) { return OverviewRows{Window()->height()}.Top(k) + 2; }
@@ -127,7 +127,7 @@ TEST(OverviewWindow, ShowsEveryChannelScaledToItsWidth) {
 // The columns of the frame, from the window's own picture: where the frame's outline crosses a
 // clear stretch of row 1.
 std::pair<int, int> FrameEdges(Overview& o) {
-  const QImage picture = o.Window()->Snapshot();
+  const QImage picture = o.Window()->grab().toImage();
   const int y = o.Clear(0);
   int left = -1, right = -1;
   for (int x = 0; x < picture.width(); ++x) {
@@ -190,8 +190,9 @@ TEST(OverviewWindow, ShowsPlacedCursorsInTheirColoursAndFollowsThem) {
   const int y = o.Clear(4);
   const int rowY = o.w().Layout().SeparatorY(4) + 3;  // the same kind of spot in the diagram
 
+  const QImage before = window.grab().toImage();
   o.w().ToolButton8->click();  // X on: not placed, nothing shown
-  EXPECT_EQ(window.Snapshot(), window.Snapshot());
+  EXPECT_EQ(window.grab().toImage(), before);
   testing::ClickAt(o.f, 6400 + 64 * 3);  // sample 6592: column 103
   o.w().ToolButton9->click();
   testing::PressAt(o.f, 6400 + 640);
@@ -224,7 +225,7 @@ TEST(OverviewWindow, EmptyWithoutACaptureAndFollowsColoursAndNewCaptures) {
   Overview o;
   OverviewWindow& window = o.Open(QSize(200, 96));
   const OverviewRows rows{96};
-  const QImage empty = window.Snapshot();
+  const QImage empty = window.grab().toImage();
   for (int y = 0; y < empty.height(); ++y)
     for (int x = 0; x < empty.width(); ++x) {
       const TColor c = FromPixel(empty.pixel(x, y));
