@@ -1,7 +1,12 @@
 #include "app/additions.h"
 
+#include <QKeySequence>
+
 #include "app/form_view.h"
 #include "app/sdimain.h"
+#include "measure/pulse_tool_tip.h"
+#include "overview/overview_window.h"
+#include "view/diagram_navigation.h"
 #include "view/label_column_menu.h"
 
 namespace kvx {
@@ -9,6 +14,12 @@ namespace kvx {
 WindowAdditions::WindowAdditions(TSDIAppForm& form)
     : QObject(&form), view_(new FormView(form)), menu_(new LabelColumnMenu(form)) {
   setObjectName(QStringLiteral("WindowAdditions"));
+  new DiagramNavigation(form);
+  new PulseToolTip(*view_);
+  auto* overview = new OverviewWindow(*view_);
+  // Ctrl+Shift+V: no key of the window's own, nor of another addition, uses it.
+  menu_->AddItem(QStringLiteral("Overview"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                 [overview] { overview->Open(); });
 }
 
 }  // namespace kvx

@@ -45,17 +45,20 @@ void ScrollBox::UpdateScrollRange() {
 
 void ScrollBox::wheelEvent(QWheelEvent* event) {
   // The diagram is much wider than high, so Shift turns the wheel sideways, as in most
-  // programs; Qt's own meaning of Shift (a page at a time) would scroll vertically.
+  // programs; Qt's own meaning of Shift (a page at a time) would scroll vertically. With
+  // nothing to scroll vertically the plain wheel goes sideways too, rather than doing nothing.
   const QPoint angle = event->angleDelta();
-  if (!(event->modifiers() & Qt::ShiftModifier) || std::abs(angle.y()) <= std::abs(angle.x())) {
+  const bool noVerticalRange = verticalScrollBar()->maximum() <= verticalScrollBar()->minimum();
+  const bool sideways = (event->modifiers() & Qt::ShiftModifier) || noVerticalRange;
+  if (!sideways || std::abs(angle.y()) <= std::abs(angle.x())) {
     QScrollArea::wheelEvent(event);
     return;
   }
-  QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta(), angle,
-                       event->buttons(), event->modifiers() & ~Qt::ShiftModifier, event->phase(),
-                       event->inverted(), event->source(), event->pointingDevice());
-  QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
-  event->setAccepted(sideways.isAccepted());
+  QWheelEvent turned(event->position(), event->globalPosition(), event->pixelDelta(), angle,
+                     event->buttons(), event->modifiers() & ~Qt::ShiftModifier, event->phase(),
+                     event->inverted(), event->source(), event->pointingDevice());
+  QCoreApplication::sendEvent(horizontalScrollBar(), &turned);
+  event->setAccepted(turned.isAccepted());
 }
 
 void ScrollBox::resizeEvent(QResizeEvent* event) {

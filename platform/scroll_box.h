@@ -31,7 +31,8 @@ class ScrollBox : public QScrollArea {
   void ViewChanged();
 
  protected:
-  // The wheel scrolls vertically, Shift with the wheel and a horizontal wheel horizontally.
+  // The wheel scrolls vertically, Shift with the wheel and a horizontal wheel horizontally; so
+  // does the plain wheel when there is no vertical range.
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -2,6 +2,7 @@
 // Capture files composed byte by byte, with a check byte from a CRC routine of the tests' own
 // rather than the program's, so that the program's reader and writer are checked against an
 // independent account of the format.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -40,7 +41,7 @@ struct HandMadeCapture {
     bytes[3] = Mode;
     for (std::size_t k = 0; k < 8; ++k) bytes[4 + k] = Levels[k];
     bytes[12] = Edge;
-    for (std::size_t i = 0; i < Samples.size(); ++i) bytes[13 + i] = Samples[i];
+    std::copy(Samples.begin(), Samples.end(), bytes.begin() + 13);
     bytes.back() = ReferenceCrc8(Bytes(bytes.begin(), bytes.end() - 1));
     return bytes;
   }

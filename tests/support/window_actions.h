@@ -44,14 +44,17 @@ inline void ClickStatusBar(FormFixture& f, int x) {
   QTest::mouseClick(f.form->StatusBar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
 }
 // A wheel turned over the paint box, delivered as the window system delivers it, so that it
-// travels up to whoever takes it.
-inline void WheelOverDiagram(FormFixture& f, QPoint angleDelta,
-                             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  const QPointF at(20, 20);
+// travels up to whoever takes it. `at` is a point of the paint box.
+inline void WheelOverDiagramAt(FormFixture& f, QPointF at, QPoint angleDelta,
+                               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWheelEvent wheel(at, f.form->PaintBox1->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton,
                     modifiers, Qt::NoScrollPhase, false);
   QSpontaneKeyEvent::setSpontaneous(&wheel);
   qApp->notify(f.form->PaintBox1, &wheel);
+}
+inline void WheelOverDiagram(FormFixture& f, QPoint angleDelta,
+                             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  WheelOverDiagramAt(f, QPointF(20, 20), angleDelta, modifiers);
 }
 
 // The pixels of the visible part of the diagram, as they are now.

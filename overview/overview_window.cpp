@@ -1,0 +1,121 @@
+#include "overview/overview_window.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "app/form_view.h"
+#include "app/sdimain.h"
+
+namespace kvx {
+namespace {
+
+QColor ToQColor(TColor c, int alpha = 255) {
+  return QColor(RedOf(c), GreenOf(c), BlueOf(c), alpha);
+}
+
+// A frame narrower than this would be lost among the traces of a long capture.
+constexpr int kMinFrameWidth = 3;
+// How much the background covers the parts of the capture outside the frame (of 255).
+constexpr int kVeilAlpha = 160;
+
+}  // namespace
+
+OverviewWindow::OverviewWindow(FormView& view) : QWidget(&view.Window(), Qt::Window), view_(view) {
+  setObjectName(QStringLiteral("OverviewWindow"));
+  setWindowTitle(QStringLiteral("Overview"));
+  setAccessibleName(QStringLiteral("Overview of the capture"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setCursor(Qt::PointingHandCursor);
+  setMinimumSize(160, 96);
+  resize(800, 224);
+
+  const TSDIAppForm& form = view_.Window();
+  connect(&view_, &FormView::CaptureChanged, this, &OverviewWindow::Invalidate);
+  connect(&form, &TSDIAppForm::ColorsChanged, this, &OverviewWindow::Invalidate);
+  for (const auto signal :
+       {&TSDIAppForm::ZoomApplied, &TSDIAppForm::ViewScrolled, &TSDIAppForm::CursorsMoved})
+    connect(&form, signal, this, qOverload<>(&QWidget::update));
+}
+
+void OverviewWindow::Open() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void OverviewWindow::Invalidate() {
+  stale_ = true;
+  update();
+}
+
+void OverviewWindow::BringUpToDate() {
+  if (!stale_ && traces_.size() == size()) return;
+  const SampleBuffer& samples = *view_.Capture().Samples;
+  picture_ = BuildOverview(samples, width(), height());
+  traces_ = QImage(size(), QImage::Format_RGB32);
+  Canvas canvas;
+  canvas.Attach(PixelSurface{reinterpret_cast<std::uint32_t*>(traces_.bits()), traces_.width(),
+                             traces_.height(),
+                             static_cast<std::ptrdiff_t>(traces_.bytesPerLine() / 4), 0, 0});
+  PaintOverview(canvas, picture_, view_.Background(), view_.Lines());
+  stale_ = false;
+}
+
+void OverviewWindow::paintEvent(QPaintEvent*) {
+  BringUpToDate();
+  QPainter painter(this);
+  painter.drawImage(0, 0, traces_);
+
+  const std::optional<ColumnRange> frame =
+      ViewFrame(picture_.Scale, view_.ViewLeft(), view_.ViewWidth(), view_.Zoom());
+  if (frame) {
+    int left = frame->Left;
+    int right = frame->Right;
+    if (right - left < kMinFrameWidth) {
+      left =
+          std::clamp((left + right - kMinFrameWidth) / 2, 0, std::max(0, width() - kMinFrameWidth));
+      right = left + kMinFrameWidth;
+    }
+    // What the main view does not show fades into the background, so that even a frame of a
+    // few columns stands out from a dense capture.
+    const QColor veil = ToQColor(view_.Background(), kVeilAlpha);
+    painter.fillRect(QRect(0, 0, left, height()), veil);
+    painter.fillRect(QRect(right, 0, width() - right, height()), veil);
+    painter.setPen(ToQColor(view_.Lines()));
+    painter.drawRect(QRect(left, 0, right - left - 1, height() - 1));
+  }
+  for (const CursorMark& mark : view_.PlacedCursors()) {
+    const std::optional<std::int32_t> x = CursorColumn(picture_.Scale, mark.X, view_.Zoom());
+    if (!x) continue;
+    painter.setPen(ToQColor(mark.Color));
+    painter.drawLine(*x, 0, *x, height() - 1);
+  }
+}
+
+void OverviewWindow::CentreMainViewAt(double x) {
+  const OverviewScale scale(static_cast<std::int64_t>(view_.Capture().Samples->size()), width());
+  if (scale.Samples() == 0) return;
+  view_.CentreOn(DiagramXAt(scale, x, view_.Zoom()));
+}
+
+// The middle of the pixel column under the pointer.
+void OverviewWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) CentreMainViewAt(std::floor(event->position().x()) + 0.5);
+}
+
+void OverviewWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) CentreMainViewAt(std::floor(event->position().x()) + 0.5);
+}
+
+void OverviewWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace kvx
