@@ -145,8 +145,7 @@ std::vector<std::string> ListDecoderIds() {
   }
   g_slist_free_full(paths, g_free);
   std::ranges::sort(ids);
-  const auto [first, last] = std::ranges::unique(ids);
-  ids.erase(first, last);
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
 }
 

@@ -1,6 +1,7 @@
 // Reading option values, channel names and mistyped decoder ids.
 #include <gtest/gtest.h>
 
+#include "decode/channel_guess.h"
 #include "decode/decode_request.h"
 
 namespace kvx::decode {
@@ -68,6 +69,23 @@ TEST(DecodeRequest, ClosestIdsToAMistypedOne) {
   EXPECT_EQ(UnknownDecoderText("uatr", ids), "unknown decoder 'uatr' (closest: uart)");
   EXPECT_EQ(UnknownDecoderText("zzzzzz", ids),
             "unknown decoder 'zzzzzz' (korvex-cli decoders lists them)");
+}
+
+TEST(ChannelGuess, RememberedChannelsFirstThenTheNextFree) {
+  DecoderInfo spi;
+  spi.Required = {{"clk", "CLK", ""}};
+  spi.Optional = {{"miso", "MISO", ""}, {"mosi", "MOSI", ""}, {"cs", "CS#", ""}};
+  DecoderInfo i2c;
+  i2c.Required = {{"scl", "SCL", ""}, {"sda", "SDA", ""}};
+  using Map = std::map<std::string, int>;
+  EXPECT_EQ(GuessChannels(i2c, {}), (Map{{"scl", 0}, {"sda", 1}}));
+  EXPECT_EQ(GuessChannels(i2c, {{"sda", 0}}), (Map{{"scl", 1}, {"sda", 0}}));
+  EXPECT_EQ(GuessChannels(spi, {}), (Map{{"clk", 0}}));
+  EXPECT_EQ(GuessChannels(spi, {{"mosi", 0}, {"cs", 3}, {"rx", 1}}),
+            (Map{{"clk", 1}, {"mosi", 0}, {"cs", 3}}));
+  // Two remembered ids on one channel: the first keeps it.
+  EXPECT_EQ(GuessChannels(i2c, {{"scl", 4}, {"sda", 4}}), (Map{{"scl", 4}, {"sda", 0}}));
+  EXPECT_EQ(GuessChannels(i2c, {{"scl", 9}}), (Map{{"scl", 0}, {"sda", 1}}));
 }
 
 }  // namespace

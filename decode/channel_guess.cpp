@@ -1,0 +1,33 @@
+#include "decode/channel_guess.h"
+
+#include <array>
+
+#include "decode/decode_request.h"
+
+namespace kvx::decode {
+
+std::map<std::string, int> GuessChannels(const DecoderInfo& decoder,
+                                         const std::map<std::string, int>& remembered) {
+  std::map<std::string, int> assigned;
+  std::array<bool, kChannels> taken{};
+  for (const auto* list : {&decoder.Required, &decoder.Optional})
+    for (const DecoderChannel& channel : *list) {
+      const auto it = remembered.find(channel.Id);
+      if (it == remembered.end() || it->second < 0 || it->second >= kChannels ||
+          taken[static_cast<std::size_t>(it->second)])
+        continue;
+      assigned[channel.Id] = it->second;
+      taken[static_cast<std::size_t>(it->second)] = true;
+    }
+  int next = 0;
+  for (const DecoderChannel& channel : decoder.Required) {
+    if (assigned.contains(channel.Id)) continue;
+    while (next < kChannels && taken[static_cast<std::size_t>(next)]) ++next;
+    if (next == kChannels) break;
+    assigned[channel.Id] = next;
+    taken[static_cast<std::size_t>(next)] = true;
+  }
+  return assigned;
+}
+
+}  // namespace kvx::decode
