@@ -15,6 +15,8 @@
 #include "cli/diagram_picture.h"
 #include "cli/output_file.h"
 #include "cli/vcd_writer.h"
+#include "decode/decode_run.h"
+#include "decode/sigrok_session.h"
 #include "files/file_io.h"
 #include "settings/capture_settings.h"
 
@@ -22,11 +24,12 @@ namespace kvx::cli {
 
 namespace {
 
-enum class Format { Vcd, Csv, Png };
+enum class Format { Vcd, Csv, Png, Sr };
 
 struct ExportOptions {
   QCommandLineOption Format{{QStringLiteral("f"), QStringLiteral("format")},
-                            QStringLiteral("vcd (value change dump), csv, or png (a picture of "
+                            QStringLiteral("vcd (value change dump), csv, sr (a sigrok session "
+                                           "for PulseView and sigrok-cli), or png (a picture of "
                                            "the diagram)."),
                             QStringLiteral("FORMAT")};
   QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
@@ -62,6 +65,7 @@ std::optional<Format> FormatFromName(const QString& name) {
   if (name == QLatin1String("vcd")) return Format::Vcd;
   if (name == QLatin1String("csv")) return Format::Csv;
   if (name == QLatin1String("png")) return Format::Png;
+  if (name == QLatin1String("sr")) return Format::Sr;
   return std::nullopt;
 }
 
@@ -167,9 +171,10 @@ int RunExport(const QStringList& arguments) {
   parser.setApplicationDescription(QStringLiteral(
       "Writes a sound capture as a value change dump (IEEE 1364 VCD: a wire ch1..ch8 per "
       "channel, read by GTKWave, sigrok and PulseView), as CSV (time_s,ch1,...,ch8, a row per "
-      "sample), or as a PNG picture of its timing diagram as the window draws it. A capture "
-      "with a frequency index outside the four known ones has no time base and is refused by "
-      "vcd and csv. Nothing is overwritten without --force."));
+      "sample), as a sigrok session file (eight logic channels ch1..ch8 at the capture's sample "
+      "rate, written by libsigrok), or as a PNG picture of its timing diagram as the window "
+      "draws it. A capture with a frequency index outside the four known ones has no time base "
+      "and is refused by vcd, csv and sr. Nothing is overwritten without --force."));
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The capture file (.kvx)."));
   const ExportOptions options;
   options.AddTo(parser);
@@ -181,10 +186,10 @@ int RunExport(const QStringList& arguments) {
   };
 
   if (!parser.isSet(options.Format))
-    return usage(QStringLiteral("--format vcd, csv or png is needed"));
+    return usage(QStringLiteral("--format vcd, csv, sr or png is needed"));
   const std::optional<Format> format = FormatFromName(parser.value(options.Format));
   if (!format)
-    return usage(QStringLiteral("--format must be vcd, csv or png, not '%1'")
+    return usage(QStringLiteral("--format must be vcd, csv, sr or png, not '%1'")
                      .arg(parser.value(options.Format)));
   if (parser.isSet(options.ChangesOnly) && *format != Format::Csv)
     return usage(QStringLiteral("--changes-only goes with --format csv only"));
@@ -204,6 +209,8 @@ int RunExport(const QStringList& arguments) {
   const bool toStandardOutput = output == kStandardOutputName;
   if (toStandardOutput && *format == Format::Png)
     return usage(QStringLiteral("-o - goes with vcd and csv only; give the picture a file name"));
+  if (toStandardOutput && *format == Format::Sr)
+    return usage(QStringLiteral("-o - goes with vcd and csv only; give the session file a name"));
 
   const CheckedFile file = CheckedFile::Read(input);
   const QString problem = QStringLiteral("%1: %2").arg(QString::fromStdString(input),
@@ -226,6 +233,7 @@ int RunExport(const QStringList& arguments) {
 
   std::string text;
   QByteArray png;
+  decode::SessionFile session;
   if (*format == Format::Png) {
     if (const std::optional<int> failed = MakePicture(name, capture.Samples, picture, png))
       return *failed;
@@ -238,15 +246,25 @@ int RunExport(const QStringList& arguments) {
                            .arg(capture.FrequencyIndex));
       return kExitFailure;
     }
-    text = *format == Format::Vcd
-               ? VcdText(*period, capture.Samples)
-               : CsvText(*period, capture.Samples, parser.isSet(options.ChangesOnly));
+    if (*format == Format::Sr) {
+      session =
+          decode::SigrokSessionFile(capture.Samples, *decode::SampleRateHz(capture.FrequencyIndex));
+      if (!session.Error.empty()) {
+        PrintError(name, QString::fromStdString(session.Error));
+        return kExitFailure;
+      }
+    } else {
+      text = *format == Format::Vcd
+                 ? VcdText(*period, capture.Samples)
+                 : CsvText(*period, capture.Samples, parser.isSet(options.ChangesOnly));
+    }
   }
   if (toStandardOutput) return WriteStandardOutput(name, text);
   const std::span<const std::uint8_t> bytes =
-      *format == Format::Png
-          ? std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                      static_cast<std::size_t>(png.size()))
+      *format == Format::Png ? std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                         static_cast<std::size_t>(png.size()))
+      : *format == Format::Sr
+          ? std::span<const std::uint8_t>(session.Bytes)
           : std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   return WriteOutputFile(name, output, bytes, parser.isSet(options.Force));
 }

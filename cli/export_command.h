@@ -3,7 +3,7 @@
 
 namespace kvx::cli {
 
-// korvex-cli export FILE --format vcd|csv|png [-o OUT] [--force] [--changes-only]
+// korvex-cli export FILE --format vcd|csv|sr|png [-o OUT] [--force] [--changes-only]
 //                   [--from N] [--to N] [--zoom Z] [--height H]
 int RunExport(const QStringList& arguments);
 // Whether these arguments ask for a PNG, which draws text.

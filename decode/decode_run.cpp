@@ -179,13 +179,17 @@ DecodeResult RunDecode(const DecodeRequest& request, std::span<const Sample> sam
       return result;
     }
     const std::size_t count = std::min(kChunkSamples, samples.size() - done);
+    int code = SRD_OK;
     {
       const auto lock = LockEngine();
       detail::ClearEngineErrors();
-      if (const int code =
-              srd_session_send(session.get(), done, done + count, samples.data() + done, count, 1);
-          code != SRD_OK)
-        return fail(EngineFailure("decoding failed at sample " + std::to_string(done), code));
+      code = srd_session_send(session.get(), done, done + count, samples.data() + done, count, 1);
+    }
+    if (code != SRD_OK) {
+      // A decoder's thread logs its exception after it has let the send return; ending the
+      // session joins that thread, so the message is in by then.
+      session.reset();
+      return fail(EngineFailure("the decoder failed", code));
     }
     done += count;
     if (progress) progress(done, samples.size());
