@@ -1,6 +1,7 @@
 #include "decode/channel_guess.h"
 
 #include <array>
+#include <vector>
 
 #include "decode/decode_request.h"
 
@@ -19,8 +20,14 @@ std::map<std::string, int> GuessChannels(const DecoderInfo& decoder,
       assigned[channel.Id] = it->second;
       taken[static_cast<std::size_t>(it->second)] = true;
     }
+  // A decoder whose channels are all optional (uart: rx, tx) still needs one to see anything.
+  std::vector<const DecoderChannel*> wanted;
+  for (const DecoderChannel& channel : decoder.Required) wanted.push_back(&channel);
+  if (wanted.empty() && !decoder.Optional.empty() && assigned.empty())
+    wanted.push_back(&decoder.Optional.front());
   int next = 0;
-  for (const DecoderChannel& channel : decoder.Required) {
+  for (const DecoderChannel* wantedChannel : wanted) {
+    const DecoderChannel& channel = *wantedChannel;
     if (assigned.contains(channel.Id)) continue;
     while (next < kChannels && taken[static_cast<std::size_t>(next)]) ++next;
     if (next == kChannels) break;

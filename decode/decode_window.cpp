@@ -130,6 +130,15 @@ DecodeWindow::DecodeWindow(FormView& view)
                       !item->data(0, kIdRole).toString().contains(text, Qt::CaseInsensitive));
     }
   });
+  // Return in the filter takes the first decoder it shows.
+  connect(filter_, &QLineEdit::returnPressed, this, [this] {
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+      if (!list_->topLevelItem(i)->isHidden()) {
+        list_->setCurrentItem(list_->topLevelItem(i));
+        run_->setFocus();
+        return;
+      }
+  });
   connect(list_, &QTreeWidget::currentItemChanged, this, &DecodeWindow::ChooseDecoder);
   connect(run_, &QPushButton::clicked, this, &DecodeWindow::Run);
   connect(save_, &QPushButton::clicked, this, &DecodeWindow::SaveTable);

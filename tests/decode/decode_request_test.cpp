@@ -86,6 +86,10 @@ TEST(ChannelGuess, RememberedChannelsFirstThenTheNextFree) {
   // Two remembered ids on one channel: the first keeps it.
   EXPECT_EQ(GuessChannels(i2c, {{"scl", 4}, {"sda", 4}}), (Map{{"scl", 4}, {"sda", 0}}));
   EXPECT_EQ(GuessChannels(i2c, {{"scl", 9}}), (Map{{"scl", 0}, {"sda", 1}}));
+  DecoderInfo uart;
+  uart.Optional = {{"rx", "RX", ""}, {"tx", "TX", ""}};
+  EXPECT_EQ(GuessChannels(uart, {}), (Map{{"rx", 0}}));
+  EXPECT_EQ(GuessChannels(uart, {{"tx", 2}}), (Map{{"tx", 2}}));
 }
 
 }  // namespace

@@ -125,6 +125,10 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   EXPECT_TRUE(visible.contains(QStringLiteral("i2c"))) << visible.join(QLatin1Char(' ')).toStdString();
   EXPECT_FALSE(visible.contains(QStringLiteral("uart")));
 
+  // Return in the filter takes the first decoder shown.
+  QTest::keyClick(d.Child<QLineEdit>(w, "DecoderFilter"), Qt::Key_Return);
+  EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toString(), visible.front());
+
   // Channels: required first, preset to the next free ones; options typed, at their defaults.
   d.Choose(w, QStringLiteral("i2c"));
   EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_scl"))->currentText(), "ch1");
@@ -132,8 +136,9 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   d.Choose(w, QStringLiteral("uart"));
   EXPECT_EQ(w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->value(), 115200);
   EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Option_parity"))->currentText(), "none");
-  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "(none)")
-      << "uart's channels are both optional";
+  // Both of uart's channels are optional: the first is preset all the same.
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "ch1");
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_tx"))->currentText(), "(none)");
 }
 
 TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
