@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
@@ -87,7 +88,14 @@ DecodeWindow::DecodeWindow(FormView& view)
   auto* setupLayout = new QVBoxLayout(setup);
   setupLayout->setContentsMargins(0, 0, 0, 0);
   setupLayout->addWidget(title_);
-  setupLayout->addWidget(settings_, 1);
+  // A decoder with many options scrolls them rather than squeezing the results.
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(settings_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setup->setMinimumWidth(380);
+  setupLayout->addWidget(scroll, 1);
   setupLayout->addLayout(runRow);
   setupLayout->addWidget(status_);
 
@@ -97,6 +105,7 @@ DecodeWindow::DecodeWindow(FormView& view)
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->setVisible(false);
+  table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setToolTip(QStringLiteral("Double-click a row to centre its start in the diagram"));
   auto* resultsBar = new QHBoxLayout;
@@ -114,10 +123,12 @@ DecodeWindow::DecodeWindow(FormView& view)
   top->addWidget(setup);
   top->setStretchFactor(0, 3);
   top->setStretchFactor(1, 2);
+  top->setSizes({500, 400});
   auto* whole = new QSplitter(Qt::Vertical);
   whole->addWidget(top);
   whole->addWidget(results);
   whole->setStretchFactor(1, 1);
+  whole->setSizes({360, 360});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(whole);
   resize(900, 720);
