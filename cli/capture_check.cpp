@@ -43,4 +43,8 @@ std::string ProblemText(const CheckedFile& file) {
   return "missing (no such file)";
 }
 
+std::string FileProblemText(const CheckedFile& file) {
+  return file.Path() + ": " + ProblemText(file);
+}
+
 }  // namespace kvx::cli

@@ -40,5 +40,8 @@ class CheckedFile {
 // What is wrong with a file, for a message after its name: "not sound (its check byte does not
 // match)", "too short (10 bytes; a capture file has at least 14)"... Empty for a sound file.
 std::string ProblemText(const CheckedFile& file);
+// The same after the file's path, as every command's error line says it: "run.kvx: missing (no
+// such file)".
+std::string FileProblemText(const CheckedFile& file);
 
 }  // namespace kvx::cli

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -13,12 +14,14 @@
 #include "cli/capture_host.h"
 #include "cli/capture_info.h"
 #include "cli/capture_progress.h"
-#include "cli/commands.h"
+#include "cli/choices.h"
+#include "cli/command_line.h"
+#include "cli/device_link.h"
 #include "cli/output_file.h"
+#include "cli/serial_devices.h"
 #include "cli/stop_signals.h"
 #include "device/acquisition.h"
 #include "files/capture_image.h"
-#include "platform/serial_port.h"
 
 namespace kvx::cli {
 
@@ -27,24 +30,44 @@ namespace {
 // Longer than any QTimer takes (its interval is an int of milliseconds).
 constexpr double kMaxTimeoutSeconds = 2'000'000.0;
 
+const Choices& TriggerChoices() {  // in the order of TriggerModeCode
+  static const Choices modes(
+      {QStringLiteral("cmp"), QStringLiteral("edge"), QStringLiteral("manual")});
+  return modes;
+}
+
+const Choices& EdgeChoices() {  // in the order of the levels they stand for
+  static const Choices edges({QString::fromLatin1(kFallingWord.data(), kFallingWord.size()),
+                              QString::fromLatin1(kRisingWord.data(), kRisingWord.size())});
+  return edges;
+}
+
+const Choices& SampleCountChoices() {
+  static const Choices sizes = [] {
+    QStringList names;
+    for (const std::uint32_t size : kBufferSizes) names << QString::number(size);
+    return Choices(names);
+  }();
+  return sizes;
+}
+
 struct CaptureOptions {
-  QCommandLineOption Port{QStringLiteral("port"),
-                          QStringLiteral("The port, COM1 to COM4 (default COM1); COMn is the "
-                                         "device named by KORVEX_COMn, else /dev/ttyS(n-1)."),
-                          QStringLiteral("PORT")};
+  QCommandLineOption Port{
+      QStringLiteral("port"),
+      QStringLiteral("The port (default COM1): COMn is the device named by KORVEX_COMn, else "
+                     "/dev/ttyS(n-1); or a device path such as /dev/ttyUSB0."),
+      Choices::Of(kPortNames).ValueName() + QStringLiteral("|DEVICE")};
   QCommandLineOption Frequency{QStringLiteral("frequency"),
-                               QStringLiteral("Sampling frequency: 2MHz, 200kHz, 20kHz or 2kHz "
-                                              "(default 2MHz)."),
-                               QStringLiteral("F")};
+                               QStringLiteral("Sampling frequency (default 2MHz)."),
+                               Choices::Of(kFrequencyNames).ValueName()};
   QCommandLineOption Samples{QStringLiteral("samples"),
-                             QStringLiteral("Samples to capture: 1024, 2048, 4096, 8192, 16384 "
-                                            "or 32768 (default 1024)."),
-                             QStringLiteral("N")};
+                             QStringLiteral("Samples to capture (default 1024)."),
+                             SampleCountChoices().ValueName()};
   QCommandLineOption Trigger{QStringLiteral("trigger"),
                              QStringLiteral("cmp (Auto CMP: trigger on a pattern of levels, the "
                                             "default), edge (Auto EDGE: on one channel's edge) "
                                             "or manual."),
-                             QStringLiteral("MODE")};
+                             TriggerChoices().ValueName()};
   QCommandLineOption Levels{QStringLiteral("levels"),
                             QStringLiteral("cmp: the level of each channel, eight letters H or L "
                                            "from channel 1 (default LLLLLLLL)."),
@@ -54,8 +77,8 @@ struct CaptureOptions {
                                                 "(default 1)."),
                                  QStringLiteral("K")};
   QCommandLineOption Edge{QStringLiteral("edge"),
-                          QStringLiteral("edge: rising or falling (default falling)."),
-                          QStringLiteral("EDGE")};
+                          QStringLiteral("edge: the edge that triggers (default falling)."),
+                          EdgeChoices().ValueName()};
   QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
                             QStringLiteral("The capture file to write (required)."),
                             QStringLiteral("FILE")};
@@ -67,68 +90,61 @@ struct CaptureOptions {
                              QStringLiteral("SECONDS")};
   QCommandLineOption Quiet{{QStringLiteral("q"), QStringLiteral("quiet")},
                            QStringLiteral("No progress report, only errors.")};
+
+  std::vector<QCommandLineOption> All() const {
+    return {Port, Frequency, Samples, Trigger, Levels, EdgeChannel,
+            Edge, Output,    Force,   Timeout, Quiet};
+  }
 };
 
 struct CaptureRequest {
   CaptureSettings Settings;  // the defaults are the window's
   TriggerPattern Pattern;    // all low, edge channel 1 falling, as the window starts
+  PortTarget Port;
   std::string Output;
   bool Force = false;
   std::optional<int> TimeoutMs;
   bool Quiet = false;
 };
 
-template <typename T>
-std::optional<int> IndexIn(const T& names, int count, const QString& value) {
-  for (int i = 0; i < count; ++i)
-    if (value.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) return i;
-  return std::nullopt;
-}
-
-QString Listed(const char* const* names, int count) {
-  QStringList list;
-  for (int i = 0; i < count; ++i) list << QString::fromLatin1(names[i]);
-  return list.join(QStringLiteral(", "));
+// The index of the option's value among `choices`, or the usage error's text.
+std::optional<qsizetype> Chosen(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                const Choices& choices, QString& wrong) {
+  const std::optional<qsizetype> index = choices.Find(parser.value(option));
+  if (!index)
+    wrong = BadValueText(QStringLiteral("--") + option.names().last(), choices.Listed(),
+                         parser.value(option));
+  return index;
 }
 
 // The request from the options, or the usage error's text.
 std::optional<QString> ReadRequest(const QCommandLineParser& parser, const CaptureOptions& o,
                                    CaptureRequest& request) {
-  if (parser.isSet(o.Port)) {
-    const std::optional<int> port = IndexIn(kPortNames, kPortCount, parser.value(o.Port));
-    if (!port)
-      return QStringLiteral("--port must be one of %1, not '%2'")
-          .arg(Listed(kPortNames, kPortCount), parser.value(o.Port));
-    request.Settings.PortName = kPortNames[*port];
-  }
+  QString wrong;
+  const QString portValue = parser.isSet(o.Port) ? parser.value(o.Port) : QStringLiteral("COM1");
+  const std::optional<PortTarget> port = ResolvePort(portValue, ProcessEnvironment);
+  if (!port)
+    return BadValueText(QStringLiteral("--port"),
+                        Choices::Of(kPortNames).Names().join(QStringLiteral(", ")) +
+                            QStringLiteral(" or a device path"),
+                        portValue);
+  request.Port = *port;
+  request.Settings.PortName = port->Name;
   if (parser.isSet(o.Frequency)) {
-    const std::optional<int> index =
-        IndexIn(kFrequencyNames, kFrequencyCount, parser.value(o.Frequency));
-    if (!index)
-      return QStringLiteral("--frequency must be one of %1, not '%2'")
-          .arg(Listed(kFrequencyNames, kFrequencyCount), parser.value(o.Frequency));
+    const auto index = Chosen(parser, o.Frequency, Choices::Of(kFrequencyNames), wrong);
+    if (!index) return wrong;
     request.Settings.FrequencyIndex = static_cast<std::uint8_t>(*index);
   }
   if (parser.isSet(o.Samples)) {
-    bool ok = false;
-    const uint size = parser.value(o.Samples).toUInt(&ok);
-    bool known = false;
-    for (const std::uint32_t s : kBufferSizes) known = known || (ok && s == size);
-    if (!known)
-      return QStringLiteral(
-                 "--samples must be one of 1024, 2048, 4096, 8192, 16384, 32768, not '%1'")
-          .arg(parser.value(o.Samples));
-    request.Settings.BufferSize = size;
+    const auto index = Chosen(parser, o.Samples, SampleCountChoices(), wrong);
+    if (!index) return wrong;
+    request.Settings.BufferSize = kBufferSizes[*index];
   }
-  const QString mode = parser.value(o.Trigger);
-  if (mode.isEmpty() || mode == QLatin1String("cmp"))
-    request.Settings.TriggerMode = AutoCmp;
-  else if (mode == QLatin1String("edge"))
-    request.Settings.TriggerMode = AutoEdge;
-  else if (mode == QLatin1String("manual"))
-    request.Settings.TriggerMode = Manual;
-  else
-    return QStringLiteral("--trigger must be cmp, edge or manual, not '%1'").arg(mode);
+  if (parser.isSet(o.Trigger)) {
+    const auto index = Chosen(parser, o.Trigger, TriggerChoices(), wrong);
+    if (!index) return wrong;
+    request.Settings.TriggerMode = static_cast<std::uint8_t>(*index);
+  }
 
   if (parser.isSet(o.Levels)) {
     if (request.Settings.TriggerMode != AutoCmp)
@@ -143,8 +159,9 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
             c == QLatin1Char(kHighLetter) ? 1 : 0;
     }
     if (!valid)
-      return QStringLiteral("--levels needs 8 letters H or L, channel 1 first, not '%1'")
-          .arg(parser.value(o.Levels));
+      return BadValueText(QStringLiteral("--levels"),
+                          QStringLiteral("8 letters H or L, channel 1 first"),
+                          parser.value(o.Levels));
   }
   if (parser.isSet(o.EdgeChannel) || parser.isSet(o.Edge)) {
     if (request.Settings.TriggerMode != AutoEdge)
@@ -153,17 +170,16 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
       bool ok = false;
       const int channel = parser.value(o.EdgeChannel).toInt(&ok);
       if (!ok || channel < 1 || channel > kChannelCount)
-        return QStringLiteral("--edge-channel must be 1 to 8, not '%1'")
-            .arg(parser.value(o.EdgeChannel));
+        return BadValueText(QStringLiteral("--edge-channel"), QStringLiteral("1 to 8"),
+                            parser.value(o.EdgeChannel));
       request.Pattern.EdgeChannel = channel - 1;
     }
-    const QString edge = parser.value(o.Edge);
     int level = 0;
-    if (edge == QLatin1String(kRisingWord.data(), static_cast<qsizetype>(kRisingWord.size())))
-      level = 1;
-    else if (!edge.isEmpty() && edge != QLatin1String(kFallingWord.data(),
-                                                      static_cast<qsizetype>(kFallingWord.size())))
-      return QStringLiteral("--edge must be rising or falling, not '%1'").arg(edge);
+    if (parser.isSet(o.Edge)) {
+      const auto index = Chosen(parser, o.Edge, EdgeChoices(), wrong);
+      if (!index) return wrong;
+      level = static_cast<int>(*index);
+    }
     request.Pattern.TriggerLevels[static_cast<std::size_t>(request.Pattern.EdgeChannel)] = level;
   }
   if (!parser.isSet(o.Output))
@@ -176,8 +192,8 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
     bool ok = false;
     const double seconds = parser.value(o.Timeout).toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxTimeoutSeconds)
-      return QStringLiteral("--timeout must be a number of seconds above 0, not '%1'")
-          .arg(parser.value(o.Timeout));
+      return BadValueText(QStringLiteral("--timeout"),
+                          QStringLiteral("a number of seconds above 0"), parser.value(o.Timeout));
     request.TimeoutMs = std::max(1, static_cast<int>(std::lround(seconds * 1000.0)));
   }
   request.Quiet = parser.isSet(o.Quiet);
@@ -189,10 +205,19 @@ CaptureProgress::Style ProgressStyle(bool quiet) {
   return ::isatty(STDERR_FILENO) ? CaptureProgress::Style::Terminal : CaptureProgress::Style::Lines;
 }
 
+// "cannot open COM1 (/dev/ttyS0): Permission denied" or "cannot open /dev/ttyUSB0: ...".
+QString PortOpeningText(const PortTarget& port, int error) {
+  QString device = QString::fromStdString(port.Name);
+  if (port.Name != port.Device)
+    device += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(port.Device.c_str()));
+  return QStringLiteral("cannot open %1: %2")
+      .arg(device, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 // One acquisition in an event loop; returns the exit status. The request was checked.
 int Capture(const QString& name, const CaptureRequest& request) {
   CaptureProgress progress(ProgressStyle(request.Quiet), name.toStdString());
-  SerialPort port;
+  DeviceLink port(request.Port.Device);
   QEventLoop loop;
   Acquisition* running = nullptr;  // the acquisition, once it exists
   CaptureHost host(
@@ -202,6 +227,8 @@ int Capture(const QString& name, const CaptureRequest& request) {
         if (running->Running()) progress.State(running->State());
       },
       [&] { loop.quit(); });
+  // The window has only its box for this; here the device and the system's reason are told.
+  host.ExplainPortOpening([&] { return PortOpeningText(request.Port, port.OpenError()); });
   Acquisition acquisition(port, host);
   running = &acquisition;
 
@@ -209,27 +236,30 @@ int Capture(const QString& name, const CaptureRequest& request) {
   // byte and the port is closed. An acquisition that has ended already (one whose last tick
   // and the time-out fell due together) keeps its own outcome.
   std::optional<QString> stoppedBy;
-  const auto stop = [&](const QString& why) {
+  int stoppedStatus = kExitFailure;
+  const auto stop = [&](const QString& why, int status) {
     if (stoppedBy || !acquisition.Running()) return;
     stoppedBy = why;
+    stoppedStatus = status;
     acquisition.Stop(StopOrigin::Acquisition);
   };
   std::optional<StopSignals> stopSignals;
   try {
     stopSignals.emplace([&](int signalNumber) {
       stop(QStringLiteral("stopped by %1; nothing saved")
-               .arg(QLatin1String(signalNumber == SIGINT ? "SIGINT" : "SIGTERM")));
+               .arg(QLatin1String(signalNumber == SIGINT ? "SIGINT" : "SIGTERM")),
+           kExitSignalBase + signalNumber);
     });
   } catch (const std::system_error& error) {
-    PrintError(name, QString::fromLocal8Bit(error.what()));
-    return kExitFailure;
+    return Fail(name, QString::fromLocal8Bit(error.what()));
   }
   QTimer timeout;
   timeout.setSingleShot(true);
   timeout.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timeout, &QTimer::timeout, [&] {
     stop(QStringLiteral("no complete capture within %1 s (--timeout); stopped, nothing saved")
-             .arg(request.TimeoutMs.value_or(0) / 1000.0));
+             .arg(request.TimeoutMs.value_or(0) / 1000.0),
+         kExitFailure);
   });
 
   acquisition.Go();
@@ -239,10 +269,7 @@ int Capture(const QString& name, const CaptureRequest& request) {
   }
   if (acquisition.Running()) acquisition.Stop(StopOrigin::Acquisition);
   progress.EndLine();
-  if (stoppedBy) {
-    PrintError(name, *stoppedBy);
-    return kExitFailure;
-  }
+  if (stoppedBy) return Fail(name, *stoppedBy, stoppedStatus);
   if (host.Error() || !host.Complete()) return kExitFailure;
 
   // What the window's Save writes for the capture on screen.
@@ -258,23 +285,25 @@ int Capture(const QString& name, const CaptureRequest& request) {
 }  // namespace
 
 int RunCapture(const QStringList& arguments) {
-  const QString name = arguments.value(0);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Takes one capture from the analyser, as GO in the window does, and saves it as a "
-      "capture file, the same bytes the window's Save would write. Progress goes to standard "
-      "error; on any error the error's text does, the device is told to quit, and no file is "
-      "written. SIGINT and SIGTERM stop the capture the same way."));
   const CaptureOptions options;
-  parser.addOptions({options.Port, options.Frequency, options.Samples, options.Trigger,
-                     options.Levels, options.EdgeChannel, options.Edge, options.Output,
-                     options.Force, options.Timeout, options.Quiet});
-  if (const std::optional<int> done = ParseCommandLine(parser, arguments)) return *done;
+  const CommandSyntax syntax{
+      QStringLiteral("capture"),
+      QStringLiteral("[options] -o FILE"),
+      QStringLiteral(
+          "Takes one capture from the analyser, as GO in the window does, and saves it as a "
+          "capture file, the same bytes the window's Save would write. Progress goes to "
+          "standard error; on any error the error's text does, the device is told to quit, and "
+          "no file is written. SIGINT and SIGTERM stop the capture the same way; the exit "
+          "status is then 130 or 143."),
+      Operands::None,
+      {},
+      options.All()};
+  const QString& name = syntax.Name;
+  QCommandLineParser parser;
+  if (const std::optional<int> done = ParseCommandLine(parser, syntax, arguments)) return *done;
   CaptureRequest request;
-  if (const std::optional<QString> wrong = ReadRequest(parser, options, request)) {
-    PrintError(name, *wrong);
-    return kExitUsage;
-  }
+  if (const std::optional<QString> wrong = ReadRequest(parser, options, request))
+    return UsageError(name, *wrong);
   if (const std::optional<int> refused = CheckOutputPath(name, request.Output, request.Force))
     return *refused;
   return Capture(name, request);

@@ -3,9 +3,7 @@
 
 namespace kvx::cli {
 
-// korvex-cli capture [--port COMn] [--frequency F] [--samples N] [--trigger cmp|edge|manual]
-//                    [--levels HLLLLLLL] [--edge-channel K --edge rising|falling]
-//                    [--timeout SECONDS] [--quiet] -o FILE [--force]
+// korvex-cli capture [options] -o FILE
 int RunCapture(const QStringList& arguments);
 
 }  // namespace kvx::cli

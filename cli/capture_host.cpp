@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
+#include "device/protocol.h"
 
 namespace kvx::cli {
 
@@ -22,7 +23,9 @@ CaptureHost::CaptureHost(QString command, CaptureSettings pending, TriggerPatter
 
 void CaptureHost::ShowError(std::string_view text) {
   progress_.EndLine();
-  PrintError(command_, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  PrintError(command_, text == kPortOpeningErrorText && explainPortOpening_
+                           ? explainPortOpening_()
+                           : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   if (!error_) error_ = std::string(text);
   // Where the window's box would let the acquisition go on (a short block), the command stops:
   // a capture that needed a box is not one to save.

@@ -22,6 +22,11 @@ class CaptureHost final : public AcquisitionHost {
   CaptureHost(QString command, CaptureSettings pending, TriggerPattern pattern,
               CaptureProgress& progress, std::function<void()> tick, std::function<void()> ended);
 
+  // What to say instead of the window's "Port opening error.".
+  void ExplainPortOpening(std::function<QString()> explain) {
+    explainPortOpening_ = std::move(explain);
+  }
+
   void CommitSettings() override { active_ = pending_; }
   CaptureSettings ActiveSettings() const override { return active_; }
   TriggerPattern CurrentTriggerPattern() const override { return pattern_; }
@@ -47,6 +52,7 @@ class CaptureHost final : public AcquisitionHost {
   TriggerPattern pattern_;
   CaptureProgress& progress_;
   std::function<void()> ended_;
+  std::function<QString()> explainPortOpening_;
   QTimer timer_;
   SampleBuffer samples_;
   bool complete_ = false;

@@ -145,4 +145,9 @@ QJsonObject InfoJson(const CheckedFile& file) {
   return object;
 }
 
+QJsonObject InfoErrorJson(const CheckedFile& file) {
+  return QJsonObject{{QStringLiteral("file"), QString::fromStdString(file.Path())},
+                     {QStringLiteral("error"), QString::fromStdString(ProblemText(file))}};
+}
+
 }  // namespace kvx::cli

@@ -32,7 +32,8 @@ void CaptureProgress::EndLine() {
 
 void CaptureProgress::Show(const std::string& text) {
   if (style_ == Style::Quiet) return;
-  const std::string line = std::string(kCliProgramName) + ' ' + command_ + ": " + text;
+  // Prefixed as error lines are, so that everything the command says reads alike.
+  const std::string line = std::string(kCliProgramName) + ": " + command_ + ": " + text;
   if (style_ == Style::Lines) {
     std::fprintf(stderr, "%s\n", line.c_str());
   } else {

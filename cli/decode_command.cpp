@@ -1,7 +1,8 @@
 #include <string>
 
 #include "cli/capture_check.h"
-#include "cli/commands.h"
+#include "cli/choices.h"
+#include "cli/command_line.h"
 #include "cli/decode_command.h"
 #include "cli/output_file.h"
 #include "decode/annotation_format.h"
@@ -12,6 +13,12 @@
 namespace kvx::cli {
 
 namespace {
+
+const Choices& FormatChoices() {
+  static const Choices formats(
+      {QStringLiteral("text"), QStringLiteral("jsonl"), QStringLiteral("csv")});
+  return formats;
+}
 
 struct DecodeOptions {
   QCommandLineOption Decoders{{QStringLiteral("P"), QStringLiteral("protocol-decoders")},
@@ -26,12 +33,14 @@ struct DecodeOptions {
                                             "classes of the top decoder."),
                              QStringLiteral("CLASSES")};
   QCommandLineOption Format{{QStringLiteral("f"), QStringLiteral("format")},
-                            QStringLiteral("text (default), jsonl or csv."),
-                            QStringLiteral("FORMAT")};
+                            QStringLiteral("One line per annotation as text (the default), JSON "
+                                           "lines or CSV."),
+                            FormatChoices().ValueName()};
   QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
                             QStringLiteral("Write to OUT instead of standard output."),
                             QStringLiteral("OUT")};
   QCommandLineOption Force{QStringLiteral("force"), QStringLiteral("Replace an existing OUT.")};
+  std::vector<QCommandLineOption> All() const { return {Decoders, Classes, Format, Output, Force}; }
 };
 
 int ExitFor(const decode::DecodeError& error) {
@@ -41,24 +50,26 @@ int ExitFor(const decode::DecodeError& error) {
 }  // namespace
 
 int RunDecode(const QStringList& arguments) {
-  const QString name = arguments.value(0);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Decodes a capture with the sigrok project's protocol decoders (see korvex-cli decoders), "
-      "at the capture's sample rate, channels named ch1..ch8. One annotation a line: its start "
-      "and end in exact seconds, decoder, class and text; jsonl and csv give the sample numbers "
-      "and all of the decoder's texts too. A capture with an unknown frequency index has no "
-      "time base and is refused. Nothing is overwritten without --force, and nothing is "
-      "written when decoding fails."));
-  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The capture file (.kvx)."));
   const DecodeOptions options;
-  parser.addOptions(
-      {options.Decoders, options.Classes, options.Format, options.Output, options.Force});
-  if (const std::optional<int> done = ParseCommandLine(parser, arguments, Operands::One))
-    return *done;
+  const CommandSyntax syntax{
+      QStringLiteral("decode"),
+      QStringLiteral("-P <DECODERS> [options] FILE"),
+      QStringLiteral(
+          "Decodes a capture with the sigrok project's protocol decoders (see korvex-cli "
+          "decoders), at the capture's sample rate, its channels named ch1..ch8. One "
+          "annotation a line: its start and end in exact seconds, decoder, class and longest "
+          "text; jsonl and csv give the sample numbers and all of the decoder's texts too.\n\n"
+          "A capture with an unknown frequency index has no time base and is refused. A "
+          "decoder that fails while decoding ends the command with exit status 1 and nothing "
+          "written. Nothing is overwritten without --force."),
+      Operands::One,
+      {{QStringLiteral("FILE"), QStringLiteral("The capture file (.kvx).")}},
+      options.All()};
+  const QString& name = syntax.Name;
+  QCommandLineParser parser;
+  if (const std::optional<int> done = ParseCommandLine(parser, syntax, arguments)) return *done;
   const auto fail = [&](const std::string& message, int code) {
-    PrintError(name, QString::fromStdString(message));
-    return code;
+    return Fail(name, QString::fromStdString(message), code);
   };
 
   if (!parser.isSet(options.Decoders))
@@ -66,18 +77,15 @@ int RunDecode(const QStringList& arguments) {
   const std::optional<decode::AnnotationFormat> format =
       decode::AnnotationFormatNamed(parser.value(options.Format).toStdString());
   if (parser.isSet(options.Format) && !format)
-    return fail("--format must be text, jsonl or csv, not '" +
-                    parser.value(options.Format).toStdString() + "'",
-                kExitUsage);
+    return UsageError(name, BadValueText(QStringLiteral("--format"), FormatChoices().Listed(),
+                                         parser.value(options.Format)));
   if (parser.isSet(options.Force) && !parser.isSet(options.Output))
     return fail("--force goes with -o only", kExitUsage);
 
   const std::string input = parser.positionalArguments().first().toStdString();
   const CheckedFile file = CheckedFile::Read(input);
   if (file.Verdict() != FileVerdict::Sound)
-    return fail(
-        input + ": " + ProblemText(file),
-        file.WasRead() || file.Verdict() == FileVerdict::TooLarge ? kExitFailure : kExitUsage);
+    return Fail(name, QString::fromStdString(FileProblemText(file)));
   const ParsedCapture capture = file.Parsed();
   const std::optional<std::uint32_t> period = SamplePeriodNs(capture.FrequencyIndex);
   if (!period)

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "cli/decode_command.h"
 #include "cli/output_file.h"
 #include "decode/decode_request.h"
@@ -96,19 +96,22 @@ std::string Text(const DecoderInfo& d) {
 }  // namespace
 
 int RunDecoders(const QStringList& arguments) {
-  const QString name = arguments.value(0);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Lists the protocol decoders of the sigrok decoder library: id, name, the channels each "
-      "requires and may take, its options with their defaults."));
   const QCommandLineOption json(QStringLiteral("json"),
                                 QStringLiteral("One JSON array with an object per decoder."));
-  parser.addOption(json);
-  if (const std::optional<int> done = ParseCommandLine(parser, arguments)) return *done;
-  if (const std::string failure = decode::StartEngine(); !failure.empty()) {
-    PrintError(name, Text(failure));
-    return kExitFailure;
-  }
+  const CommandSyntax syntax{
+      QStringLiteral("decoders"),
+      QStringLiteral("[--json]"),
+      QStringLiteral("Lists the protocol decoders of the sigrok decoder library that decode "
+                     "uses: id, long name and description, what each takes (logic: samples; "
+                     "otherwise the output of the decoder below it), the channels it requires "
+                     "and may take, its options with their defaults and the values allowed."),
+      Operands::None,
+      {},
+      {json}};
+  QCommandLineParser parser;
+  if (const std::optional<int> done = ParseCommandLine(parser, syntax, arguments)) return *done;
+  if (const std::string failure = decode::StartEngine(); !failure.empty())
+    return Fail(syntax.Name, Text(failure));
   const std::vector<DecoderInfo> decoders = decode::AllDecoders();
   std::string out;
   if (parser.isSet(json)) {
@@ -118,7 +121,7 @@ int RunDecoders(const QStringList& arguments) {
   } else {
     for (const DecoderInfo& d : decoders) out += Text(d);
   }
-  return WriteStandardOutput(name, out);
+  return WriteStandardOutput(syntax.Name, out);
 }
 
 }  // namespace kvx::cli

@@ -38,9 +38,53 @@ void DrawLabels(QImage& image, const RowLayout& layout) {
   }
 }
 
+// The samples of column x of `width` columns over [from, to): an equal share each, at least one.
+struct ColumnSamples {
+  std::size_t First, End;
+};
+ColumnSamples Column(std::size_t from, std::size_t to, std::int32_t width, std::int32_t x) {
+  const auto count = static_cast<std::uint64_t>(to - from);
+  const auto columns = static_cast<std::uint64_t>(width);
+  const auto column = static_cast<std::uint64_t>(x);
+  const std::uint64_t first = column * count / columns;
+  const std::uint64_t end = std::max((column + 1) * count / columns, first + 1);
+  return {from + first, from + end};
+}
+
+// Traces fitted into the canvas's surface, one column at a time; see RenderDiagramPicture.
+void DrawFittedTraces(Canvas& canvas, std::span<const Sample> samples, const DiagramView& view,
+                      const RowLayout& layout) {
+  canvas.Pen = CanvasPen{clBlack, PenMode::pmCopy, PenStyle::psSolid};
+  canvas.BeginLineBatch();
+  std::size_t shownUpTo = view.From;  // the first sample no column has shown yet
+  for (std::int32_t x = 0; x < view.Width; ++x) {
+    const ColumnSamples column = Column(view.From, view.To, view.Width, x);
+    // The sample before joins only the first column of a sample stretched over several, so that
+    // an edge shows once.
+    const bool newSample = x == 0 || column.First >= shownUpTo;
+    shownUpTo = std::max(shownUpTo, column.End);
+    std::uint8_t anyHigh = 0;
+    auto allHigh = static_cast<std::uint8_t>(0xFF);
+    for (std::size_t i = newSample && column.First > 0 ? column.First - 1 : column.First;
+         i < column.End; ++i) {
+      anyHigh = static_cast<std::uint8_t>(anyHigh | samples[i]);
+      allHigh = static_cast<std::uint8_t>(allHigh & samples[i]);
+    }
+    for (int k = 0; k < kChannelCount; ++k) {
+      const std::uint8_t mask = ChannelMask(k);
+      const bool high = (anyHigh & mask) != 0;
+      const bool low = (allHigh & mask) == 0;
+      canvas.MoveTo(x, high ? layout.HighY(k) : layout.LowY(k));
+      canvas.LineTo(x, (low ? layout.LowY(k) : layout.HighY(k)) + 1);
+    }
+  }
+  canvas.EndLineBatch();
+}
+
 }  // namespace
 
 std::int64_t DiagramPictureWidth(std::size_t sampleCount, const DiagramView& view) {
+  if (view.Width > 0) return view.Width;
   const auto diagramEnd = static_cast<std::int64_t>(sampleCount - 1);
   const auto left = static_cast<std::int64_t>(view.From);
   const std::int64_t right = std::min(static_cast<std::int64_t>(view.To), diagramEnd);
@@ -60,22 +104,28 @@ QImage RenderDiagramPicture(std::span<const Sample> samples, const DiagramView& 
   image.setDotsPerMeterY(kDotsPerMeter);
   image.fill(ToQColor(clBtnFace));
 
-  // The whole capture is built and zoomed as in the window, so that an edge at the first sample
-  // of the range shows; the canvas shows the range's stretch of it.
-  ChannelTraces traces;
-  const std::int32_t width = BuildChannelTraces(samples, layout, traces);
-  RowSeparators separators = MakeRowSeparators(layout, width);
-  if (view.Zoom != 1) RescaleDiagram(traces, separators, ZoomRatio(view.Zoom, 1));
-
   if (diagramWidth > 0) {
+    const bool fitted = view.Width > 0;
     Canvas canvas;
     canvas.Attach(PixelSurface{reinterpret_cast<std::uint32_t*>(image.bits()) + kLabelColumnWidth,
                                static_cast<std::int32_t>(diagramWidth), height,
                                static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4),
-                               static_cast<std::int32_t>(view.From) * view.Zoom, 0});
+                               fitted ? 0 : static_cast<std::int32_t>(view.From) * view.Zoom, 0});
     canvas.FillRect(canvas.ClipRect(), clCream);
-    canvas.Pen.Color = clBlack;
-    for (const ChannelTrace& trace : traces) DrawTrace(canvas, trace);
+    RowSeparators separators;
+    if (fitted) {
+      DrawFittedTraces(canvas, samples, view, layout);
+      separators = MakeRowSeparators(layout, view.Width);
+    } else {
+      // The whole capture is built and zoomed as in the window, so that an edge at the first
+      // sample of the range shows; the canvas shows the range's stretch of it.
+      ChannelTraces traces;
+      const std::int32_t width = BuildChannelTraces(samples, layout, traces);
+      separators = MakeRowSeparators(layout, width);
+      if (view.Zoom != 1) RescaleDiagram(traces, separators, ZoomRatio(view.Zoom, 1));
+      canvas.Pen.Color = clBlack;
+      for (const ChannelTrace& trace : traces) DrawTrace(canvas, trace);
+    }
     DrawSeparators(canvas, separators, clCream, clBlack);
     canvas.Detach();
   }

@@ -8,41 +8,42 @@
 
 #include "cli/capture_check.h"
 #include "cli/capture_info.h"
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "cli/output_file.h"
 
 namespace kvx::cli {
 
 int RunInfo(const QStringList& arguments) {
-  const QString name = arguments.value(0);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Shows what capture files hold: whether the check byte is sound, the sample count field "
-      "(the buffer size the capture was taken with), the number of samples, the sampling "
-      "frequency, the time the samples span and the trigger. Exit status 1 when a file is not "
-      "sound, 2 when one is missing or cannot be read."));
-  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Capture files (.kvx)."),
-                               QStringLiteral("FILE..."));
   const QCommandLineOption json(QStringLiteral("json"),
-                                QStringLiteral("Write one JSON array, an object per file."));
-  parser.addOption(json);
-  if (const std::optional<int> done = ParseCommandLine(parser, arguments, Operands::OneOrMore))
-    return *done;
+                                QStringLiteral("Write one JSON array, an object per file; a file "
+                                               "that cannot be read is an object with only "
+                                               "\"file\" and \"error\"."));
+  const CommandSyntax syntax{
+      QStringLiteral("info"),
+      QStringLiteral("[--json] FILE..."),
+      QStringLiteral(
+          "Shows what capture files hold: whether the check byte is sound, the sample count "
+          "field (the buffer size the capture was taken with), the number of samples, the "
+          "sampling frequency, the time the samples span and the trigger. Exit status 1 when a "
+          "file is missing, cannot be read or is not sound; the other files are reported all "
+          "the same."),
+      Operands::OneOrMore,
+      {{QStringLiteral("FILE..."), QStringLiteral("Capture files (.kvx).")}},
+      {json}};
+  QCommandLineParser parser;
+  if (const std::optional<int> done = ParseCommandLine(parser, syntax, arguments)) return *done;
 
   int status = kExitOk;
   QJsonArray objects;
   std::string text;
   for (const QString& path : parser.positionalArguments()) {
     const CheckedFile file = CheckedFile::Read(path.toStdString());
-    if (!file.WasRead() && file.Verdict() != FileVerdict::TooLarge) {
-      PrintError(name,
-                 QStringLiteral("%1: %2").arg(path, QString::fromStdString(ProblemText(file))));
-      status = kExitUsage;
-      continue;
-    }
-    if (file.Verdict() != FileVerdict::Sound && status == kExitOk) status = kExitFailure;
+    if (file.Verdict() != FileVerdict::Sound) status = kExitFailure;
+    const bool unreadable = !file.WasRead() && file.Verdict() != FileVerdict::TooLarge;
     if (parser.isSet(json)) {
-      objects.append(InfoJson(file));
+      objects.append(unreadable ? InfoErrorJson(file) : InfoJson(file));
+    } else if (unreadable) {
+      PrintError(syntax.Name, QString::fromStdString(FileProblemText(file)));
     } else {
       if (!text.empty()) text += '\n';
       text += InfoText(file);
@@ -50,7 +51,7 @@ int RunInfo(const QStringList& arguments) {
   }
   if (parser.isSet(json))
     text = QJsonDocument(objects).toJson(QJsonDocument::Indented).toStdString();
-  if (WriteStandardOutput(name, text) != kExitOk) return kExitFailure;
+  if (WriteStandardOutput(syntax.Name, text) != kExitOk) return kExitFailure;
   return status;
 }
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "files/file_io.h"
 
 namespace kvx::cli {
@@ -42,34 +42,25 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
 
 std::optional<int> CheckOutputPath(const QString& command, const std::string& output, bool force,
                                    const std::string& input) {
-  if (output.empty() || output.back() == '/') {
-    PrintError(command, QStringLiteral("'%1' names no file").arg(Quoted(output)));
-    return kExitUsage;
-  }
+  if (output.empty() || output.back() == '/')
+    return UsageError(command, QStringLiteral("'%1' names no file").arg(Quoted(output)));
   struct stat target {};
   if (::lstat(output.c_str(), &target) == 0) {
     struct stat source {};
     if (!input.empty() && ::stat(output.c_str(), &target) == 0 &&
         ::stat(input.c_str(), &source) == 0 && target.st_dev == source.st_dev &&
-        target.st_ino == source.st_ino) {
-      PrintError(command, QStringLiteral("%1 is the capture being read").arg(Quoted(output)));
-      return kExitUsage;
-    }
-    if (!force) {
-      PrintError(command, QString::fromStdString(ExistsText(output)));
-      return kExitUsage;
-    }
+        target.st_ino == source.st_ino)
+      return UsageError(command,
+                        QStringLiteral("%1 is the capture being read").arg(Quoted(output)));
+    if (!force) return UsageError(command, QString::fromStdString(ExistsText(output)));
   }
   const std::string folder = FolderOf(output);
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    PrintError(command, QStringLiteral("no folder %1 for %2").arg(Quoted(folder), Quoted(output)));
-    return kExitUsage;
-  }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    PrintError(command, QStringLiteral("cannot write in %1").arg(Quoted(folder)));
-    return kExitFailure;
-  }
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return UsageError(command,
+                      QStringLiteral("no folder %1 for %2").arg(Quoted(folder), Quoted(output)));
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return Fail(command, QStringLiteral("cannot write in %1").arg(Quoted(folder)));
   return std::nullopt;
 }
 
@@ -81,20 +72,17 @@ int WriteOutputFile(const QString& command, const std::string& output,
     switch (CreateCaptureFile(output, bytes)) {
       case FileCreateStatus::Created: return kExitOk;
       case FileCreateStatus::Exists:
-        PrintError(command, QString::fromStdString(ExistsText(output)));
-        return kExitUsage;
+        return UsageError(command, QString::fromStdString(ExistsText(output)));
       case FileCreateStatus::Failed: break;
     }
   }
-  PrintError(command, QStringLiteral("cannot write %1").arg(Quoted(output)));
-  return kExitFailure;
+  return Fail(command, QStringLiteral("cannot write %1").arg(Quoted(output)));
 }
 
 int WriteStandardOutput(const QString& command, std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
     return kExitOk;
-  PrintError(command, QStringLiteral("cannot write to standard output"));
-  return kExitFailure;
+  return Fail(command, QStringLiteral("cannot write to standard output"));
 }
 
 }  // namespace kvx::cli

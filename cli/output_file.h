@@ -23,9 +23,9 @@ std::string ExistsText(const std::string& path);
 std::string ReplaceExtension(std::string_view path, std::string_view extension);
 
 // Checks an output path before any work is done. Prints one line and returns the exit status
-// when the path exists and force is not given, when it is the input file itself (`input`, may
-// be empty), when its folder does not exist (all usage errors), or when that folder cannot be
-// written to (a failure). nullopt when the output can go there.
+// when the path names no file, when it exists and force is not given, when it is the input file
+// itself (`input`, may be empty), when its folder does not exist (all usage errors), or when
+// that folder cannot be written to (a failure). nullopt when the output can go there.
 std::optional<int> CheckOutputPath(const QString& command, const std::string& output, bool force,
                                    const std::string& input = {});
 

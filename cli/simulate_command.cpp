@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,8 @@
 #include <string>
 #include <system_error>
 
-#include "cli/commands.h"
+#include "cli/choices.h"
+#include "cli/command_line.h"
 #include "cli/output_file.h"
 #include "sim/simulated_device.h"
 
@@ -58,24 +60,23 @@ class LinkRemover {
   std::string target_;
 };
 
+Choices FaultChoices() {
+  QStringList names;
+  for (const sim::FaultInfo& fault : sim::AllFaults()) names << Choices::Text(fault.Name);
+  return Choices(names);
+}
+
 QString FaultList() {
   QStringList names;
   for (const sim::FaultInfo& fault : sim::AllFaults())
-    names << QStringLiteral("%1 (%2)").arg(
-        QString::fromLatin1(fault.Name.data(), static_cast<qsizetype>(fault.Name.size())),
-        QString::fromLatin1(fault.Description.data(),
-                            static_cast<qsizetype>(fault.Description.size())));
+    names << QStringLiteral("%1 (%2)").arg(Choices::Text(fault.Name),
+                                           Choices::Text(fault.Description));
   return names.join(QStringLiteral(", "));
 }
 
 }  // namespace
 
 int RunSimulate(const QStringList& arguments) {
-  const QString name = arguments.value(0);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Runs a simulated analyser on a pseudo-terminal and prints the terminal's path; point a "
-      "port at it (KORVEX_COM1=<path>) and press GO. Runs until interrupted."));
   const QCommandLineOption link(QStringLiteral("link"),
                                 QStringLiteral("Also make PATH a symbolic link to the terminal "
                                                "(removed at exit)."),
@@ -89,23 +90,34 @@ int RunSimulate(const QStringList& arguments) {
       QStringLiteral("fault"),
       QStringLiteral("Misbehave on purpose: ") + FaultList() + QLatin1Char('.'),
       QStringLiteral("NAME"));
-  parser.addOptions({link, force, unpaced, fault});
-  if (const std::optional<int> done = ParseCommandLine(parser, arguments)) return *done;
+  const CommandSyntax syntax{
+      QStringLiteral("simulate"),
+      QStringLiteral("[options]"),
+      QStringLiteral("Runs a simulated analyser on a pseudo-terminal and prints the terminal's "
+                     "path; point a port at it (KORVEX_COM1=PATH, or capture --port PATH) and "
+                     "press GO. Runs until SIGINT or SIGTERM, then exits with status 0."),
+      Operands::None,
+      {},
+      {link, force, unpaced, fault}};
+  const QString& name = syntax.Name;
+  QCommandLineParser parser;
+  if (const std::optional<int> done = ParseCommandLine(parser, syntax, arguments)) return *done;
 
   sim::SimulatorOptions options;
   options.Paced = !parser.isSet(unpaced);
   if (parser.isSet(fault)) {
-    const std::optional<sim::Fault> mode = sim::FaultFromName(parser.value(fault).toStdString());
-    if (!mode) {
-      QStringList names;
-      for (const sim::FaultInfo& info : sim::AllFaults())
-        names << QString::fromLatin1(info.Name.data(), static_cast<qsizetype>(info.Name.size()));
-      PrintError(name, QStringLiteral("unknown fault '%1' (one of: %2)")
-                           .arg(parser.value(fault), names.join(QStringLiteral(", "))));
-      return kExitUsage;
-    }
-    options.FaultMode = *mode;
+    const Choices faults = FaultChoices();
+    const std::optional<qsizetype> index = faults.Find(parser.value(fault));
+    if (!index)
+      return UsageError(
+          name, BadValueText(QStringLiteral("--fault"), faults.Listed(), parser.value(fault)));
+    options.FaultMode = sim::AllFaults()[static_cast<std::size_t>(*index)].Mode;
   }
+
+  const std::string linkPath = parser.value(link).toStdString();
+  struct stat existing {};
+  if (parser.isSet(link) && !parser.isSet(force) && ::lstat(linkPath.c_str(), &existing) == 0)
+    return UsageError(name, QString::fromStdString(ExistsText(linkPath)));
 
   // Blocked before the simulator's thread starts, so that the thread inherits the mask and the
   // signals come to sigwait below.
@@ -119,21 +131,14 @@ int RunSimulate(const QStringList& arguments) {
   try {
     device.emplace(options);
   } catch (const std::system_error& error) {
-    PrintError(name, QString::fromLocal8Bit(error.what()));
-    return kExitFailure;
+    return Fail(name, QString::fromLocal8Bit(error.what()));
   }
   std::optional<LinkRemover> linkRemover;
   if (parser.isSet(link)) {
-    const std::string path = parser.value(link).toStdString();
-    if (path.empty()) {
-      PrintError(name, QStringLiteral("--link needs a path"));
-      return kExitUsage;
-    }
+    const std::string& path = linkPath;
+    if (path.empty()) return UsageError(name, QStringLiteral("--link needs a path"));
     const std::string error = CreateLink(path, device->DevicePath(), parser.isSet(force));
-    if (!error.empty()) {
-      PrintError(name, QString::fromStdString(error));
-      return kExitFailure;
-    }
+    if (!error.empty()) return Fail(name, QString::fromStdString(error));
     linkRemover.emplace(path, device->DevicePath());
   }
   std::printf("%s\n", device->DevicePath().c_str());

@@ -71,23 +71,33 @@ SerialPort::~SerialPort() { Close(); }
 
 bool SerialPort::Open(std::string_view portName) {
   const std::optional<std::string> path = DevicePathForPort(portName, environment_);
-  return path && OpenDevice(*path);
+  if (!path) {
+    Close();
+    openError_ = ENODEV;
+    return false;
+  }
+  return OpenDevice(*path);
 }
 
 bool SerialPort::OpenDevice(const std::string& devicePath) {
   Close();
+  const auto fail = [this](int error) {
+    openError_ = error;
+    return false;
+  };
   UniqueFd fd(::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return false;
+  if (!fd) return fail(errno);
   termios tio{};
-  if (tcgetattr(fd.Get(), &tio) != 0) return false;  // not a terminal
+  if (tcgetattr(fd.Get(), &tio) != 0) return fail(errno);  // not a terminal
   // TIOCEXCL keeps other openers out, except the superuser, who gets in anyway; so a terminal
   // already marked exclusive by someone else is refused here too, and the advisory lock stops a
   // second instance of this program. Both checks come before this opener marks the terminal:
   // the mark belongs to the terminal, and a refused opener must not touch the holder's.
   int heldExclusively = 0;
-  if (::ioctl(fd.Get(), TIOCGEXCL, &heldExclusively) == 0 && heldExclusively != 0) return false;
-  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
-  if (::ioctl(fd.Get(), TIOCEXCL) != 0) return false;
+  if (::ioctl(fd.Get(), TIOCGEXCL, &heldExclusively) == 0 && heldExclusively != 0)
+    return fail(EBUSY);
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
+  if (::ioctl(fd.Get(), TIOCEXCL) != 0) return fail(errno);
   MakeRawLine(tio);
   tcsetattr(fd.Get(), TCSANOW, &tio);
   // Opening raised DTR and RTS; the device expects both off. A pseudo-terminal has no modem
@@ -96,6 +106,7 @@ bool SerialPort::OpenDevice(const std::string& devicePath) {
   ::ioctl(fd.Get(), TIOCMBIC, &lines);
   lastCounters_ = ReadErrorCounters(fd.Get());
   fd_ = std::move(fd);
+  openError_ = 0;
   return true;
 }
 

@@ -45,6 +45,9 @@ class SerialPort final : public SerialLink {
 
   // The descriptor while open (for inspecting the line settings), otherwise -1.
   int NativeHandle() const { return fd_.Get(); }
+  // Why the last Open or OpenDevice failed, as an errno value (EBUSY for a port another program
+  // holds, ENODEV for a name that maps to no device); 0 after a successful one.
+  int OpenError() const { return openError_; }
 
  private:
   // The driver's running counts of the line errors the status query reports.
@@ -57,6 +60,7 @@ class SerialPort final : public SerialLink {
   EnvironmentLookup environment_;
   UniqueFd fd_;
   std::optional<ErrorCounters> lastCounters_;  // nullopt where the driver keeps none
+  int openError_ = 0;
 };
 
 }  // namespace kvx

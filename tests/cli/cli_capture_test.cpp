@@ -15,6 +15,7 @@
 
 #include "cli/capture_files.h"
 #include "device/protocol.h"
+#include "platform/serial_port.h"
 #include "sim/simulated_device.h"
 #include "sim/target_signals.h"
 
@@ -140,7 +141,7 @@ TEST_F(CliCapture, WritesTheDevicesSamplesWithTheSettingsInItsHeader) {
     if (!c.options.empty() && c.options.back() == "-q") {
       EXPECT_EQ(outcome.err, "");
     } else {
-      EXPECT_NE(outcome.err.find("korvex-cli capture: saved"), std::string::npos) << outcome.err;
+      EXPECT_NE(outcome.err.find("korvex-cli: capture: saved"), std::string::npos) << outcome.err;
     }
     fs::remove(output_);
   }
@@ -157,7 +158,7 @@ TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
     std::string s(text);
     for (char& c : s)
       if (c == '\n') c = ' ';
-    return "korvex-cli capture: " + s;
+    return "korvex-cli: capture: " + s;
   };
   const FaultCase cases[] = {
       {sim::Fault::WrongIdentification, line(kIdentificationErrorText) + "\n", 2},
@@ -188,11 +189,46 @@ TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
   }
 }
 
-TEST_F(CliCapture, APortThatCannotBeOpened) {
-  const Outcome outcome = testing::RunProgram({"capture", "-o", output_}, {{"KORVEX_COM1=" + (dir_ / "nothing").string()}});
-  EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_EQ(outcome.err, "korvex-cli capture: Port opening error.\n");
+TEST_F(CliCapture, APortThatCannotBeOpenedIsNamedWithTheSystemsReason) {
+  StartDevice();
+  const std::string nothing = (dir_ / "nothing").string();
+  const std::string plain = (dir_ / "plain").string();
+  { std::ofstream(plain) << "not a terminal"; }
+  // Held by someone else: the window's own port class has it open.
+  SerialPort holder;
+  ASSERT_TRUE(holder.OpenDevice(device_->DevicePath()));
+  struct Case {
+    std::vector<std::string> options;
+    testing::SpawnOptions environment;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, {{"KORVEX_COM1=" + nothing}}, "cannot open COM1 (" + nothing + "): No such file or directory"},
+      {{"--port", "com2"}, {{"KORVEX_COM2=" + plain}}, "cannot open COM2 (" + plain + "): Inappropriate ioctl for device"},
+      {{"--port", nothing}, {}, "cannot open " + nothing + ": No such file or directory"},
+      {{"--port", device_->DevicePath()}, {}, "cannot open " + device_->DevicePath() + ": Device or resource busy"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Capture(c.options, c.environment);
+    EXPECT_EQ(outcome.exitCode, 1) << c.message;
+    EXPECT_EQ(outcome.err, "korvex-cli: capture: " + c.message + "\n");
+  }
+  EXPECT_EQ(testing::Contents(plain), "not a terminal");
+  fs::remove(plain);
   EXPECT_TRUE(FolderEmpty());
+}
+
+TEST_F(CliCapture, ADevicePathAndValuesInAnyCase) {
+  StartDevice();
+  const Outcome outcome =
+      Capture({"--port", device_->DevicePath(), "--frequency", "200KHZ", "--trigger", "EDGE",
+               "--edge", "Rising", "--edge-channel", "2", "--samples", "2048", "-q"},
+              {{"KORVEX_COM1=" + (dir_ / "nothing").string()}});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const Bytes file = FileBytes(output_);
+  ASSERT_EQ(file.size(), 14u + 2048);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 13),
+            (Bytes{0x08, 0x00, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST_F(CliCapture, ATimeoutStopsADeviceThatNeverTriggers) {
@@ -200,7 +236,7 @@ TEST_F(CliCapture, ATimeoutStopsADeviceThatNeverTriggers) {
   const Outcome outcome = Capture({"--timeout", "0.4"}, OnPort());
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_NE(outcome.err.find("waiting for the trigger"), std::string::npos) << outcome.err;
-  EXPECT_NE(outcome.err.find("korvex-cli capture: no complete capture within 0.4 s (--timeout)"),
+  EXPECT_NE(outcome.err.find("korvex-cli: capture: no complete capture within 0.4 s (--timeout)"),
             std::string::npos)
       << outcome.err;
   EXPECT_TRUE(FolderEmpty());
@@ -217,8 +253,9 @@ TEST_F(CliCapture, SigintAndSigtermStopCleanly) {
     ASSERT_TRUE(device_->WaitForReceived(1 + kAcquireCommandSize, 5s));
     ::kill(process.pid, signalNumber);
     const std::string err = testing::ReadAll(process.err.Get());
-    EXPECT_EQ(testing::Wait(process.pid), 1);
-    EXPECT_EQ(err, std::string("korvex-cli capture: stopped by ") +
+    // The shell's status for a process that such a signal ended: 128 + its number.
+    EXPECT_EQ(testing::Wait(process.pid), signalNumber == SIGINT ? 130 : 143);
+    EXPECT_EQ(err, std::string("korvex-cli: capture: stopped by ") +
                        (signalNumber == SIGINT ? "SIGINT" : "SIGTERM") + "; nothing saved\n");
     EXPECT_TRUE(FolderEmpty());
     const Bytes received = Received(1 + kAcquireCommandSize + 1);
@@ -232,7 +269,7 @@ TEST_F(CliCapture, AnExistingFileIsKeptUnlessForced) {
   { std::ofstream(output_) << "keep"; }
   const Outcome refused = Capture({}, OnPort());
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_EQ(refused.err, "korvex-cli capture: " + output_ + " exists (use --force to replace it)\n");
+  EXPECT_EQ(refused.err, "korvex-cli: capture: " + output_ + " exists (use --force to replace it)\n");
   EXPECT_EQ(FileBytes(output_), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_TRUE(device_->ReceivedBytes().empty()) << "refused before the port was touched";
 

@@ -124,7 +124,7 @@ TEST_F(CliDecode, RefusalsGetOneLineAndTheirExitStatus) {
        "uart has no annotation class or row 'rx-bytes'"},
       {{"decode", file, "-P", "uart:rx=ch1", "-A", "spi"}, 2, "-A names 'spi'"},
       {{"decode", file, "-P", "uart:rx=ch1", "--format", "xml"}, 2, "--format must be text"},
-      {{"decode", Path("missing.kvx"), "-P", "uart:rx=ch1"}, 2, "missing.kvx"},
+      {{"decode", Path("missing.kvx"), "-P", "uart:rx=ch1"}, 1, "missing.kvx"},
       {{"decode", noTimeBase, "-P", "uart:rx=ch1"}, 1, "unknown frequency index 7"},
       {{"decode", file, "-P", "uart:rx=ch1:baudrate=0"}, 1, "ZeroDivisionError"},
       {{"export", noTimeBase, "--format", "sr"}, 1, "no time base"},
@@ -134,7 +134,7 @@ TEST_F(CliDecode, RefusalsGetOneLineAndTheirExitStatus) {
     const Outcome outcome = Cli(c.arguments);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.says << ": " << outcome.err;
     EXPECT_EQ(Lines(outcome.err), 1) << outcome.err;
-    EXPECT_EQ(outcome.err.rfind("korvex-cli " + c.arguments[0] + ": ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("korvex-cli: " + c.arguments[0] + ": ", 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "") << c.says;
   }

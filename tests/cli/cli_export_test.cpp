@@ -116,7 +116,7 @@ TEST_F(CliFiles, NothingIsOverwrittenWithoutForce) {
     const std::string out = Put("run." + format, Bytes{'k', 'e', 'e', 'p'});
     const Outcome refused = Cli({"export", capture, "-f", format});
     EXPECT_EQ(refused.exitCode, 2) << format;
-    EXPECT_EQ(refused.err, "korvex-cli export: " + out + " exists (use --force to replace it)\n");
+    EXPECT_EQ(refused.err, "korvex-cli: export: " + out + " exists (use --force to replace it)\n");
     EXPECT_EQ(Contents(out), "keep");
     const Outcome forced = Cli({"export", capture, "-f", format, "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
@@ -147,7 +147,8 @@ TEST_F(CliFiles, RefusesWhatItCannotExport) {
       {{"export", noTimeBase, "-f", "csv"}, 1, "unknown frequency index 9"},
       {{"export", unsound, "-f", "csv"}, 1, "not sound"},
       {{"export", empty, "-f", "vcd"}, 1, "holds no samples"},
-      {{"export", Path("absent.kvx"), "-f", "vcd"}, 2, "missing"},
+      {{"export", Path("absent.kvx"), "-f", "vcd"}, 1, "missing (no such file)"},
+      {{"export", dir_.string(), "-f", "vcd"}, 1, "unreadable"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Cli(c.arguments);
@@ -182,12 +183,17 @@ TEST_F(CliFiles, UsageErrorsGiveOneLineAndStatus2) {
       {"export", capture, "-f", "png", "--to", "32769"},
       {"export", capture, "-f", "png", "--from", "-1"},
       {"export", capture, "-f", "png", "--zoom", "2"},  // 65534 pixels wide
+      {"export", capture, "-f", "png", "--width", "0"},
+      {"export", capture, "-f", "png", "--width", "32768"},
+      {"export", capture, "-f", "png", "--width", "100", "--zoom", "1"},
+      {"export", capture, "-f", "csv", "--width", "100"},
       {"export", capture, "-f", "png", "-o", "-"},
       {"export", capture, "-f", "vcd", "-o", Path("nofolder/x.vcd")},
       {"capture"},
       {"capture", "-o", out, "--samples", "1000"},
       {"capture", "-o", out, "--frequency", "3MHz"},
       {"capture", "-o", out, "--port", "COM5"},
+      {"capture", "-o", out, "--port", "ttyUSB0"},
       {"capture", "-o", out, "--trigger", "fast"},
       {"capture", "-o", out, "--levels", "HLH"},
       {"capture", "-o", out, "--levels", "HLLLLLLX"},
@@ -208,23 +214,123 @@ TEST_F(CliFiles, UsageErrorsGiveOneLineAndStatus2) {
     EXPECT_EQ(outcome.exitCode, 2) << joined;
     EXPECT_EQ(outcome.out, "") << joined;
     EXPECT_EQ(Lines(outcome.err), 1) << joined << outcome.err;
-    EXPECT_EQ(outcome.err.rfind("korvex-cli " + arguments[0] + ": ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("korvex-cli: " + arguments[0] + ": ", 0), 0u) << outcome.err;
   }
-  EXPECT_NE(Cli({"export", capture, "-f", "png", "--zoom", "2"}).err.find("--from/--to"), std::string::npos);
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
-TEST_F(CliFiles, EveryCommandHasHelp) {
-  for (const std::string command : {"info", "verify", "export", "capture", "simulate"}) {
-    const Outcome help = Cli({command, "--help"});
-    EXPECT_EQ(help.exitCode, 0) << command;
-    EXPECT_EQ(help.out.rfind("Usage: korvex-cli " + command, 0), 0u) << help.out;
-    EXPECT_EQ(help.err, "") << command;
+TEST_F(CliFiles, APictureTooWideSaysWhatFits) {
+  const std::string capture = Put("run.kvx", CaptureFile(Header{}, RandomSamples(8193, 15)));
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--zoom", "8"}, "the diagram would be 65536 pixels wide, over 32767; --zoom 2 fits, or --width N draws"},
+      {{"--zoom", "8", "--from", "100"}, "over 32767; --zoom 4 fits, or --width N"},
+  };
+  for (const auto& [options, message] : cases) {
+    std::vector<std::string> arguments{"export", capture, "-f", "png"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const Outcome outcome = Cli(arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
   }
-  const Outcome tool = Cli({"--help"});
-  for (const std::string command : {"info", "verify", "export", "capture", "simulate"})
-    EXPECT_NE(tool.out.find("  " + command + " "), std::string::npos) << command;
+  // Beyond what even 100 % shows, only --width helps; and it does.
+  Header big;
+  const std::string huge = Put("huge.kvx", CaptureFile(big, RandomSamples(40000, 16)));
+  const Outcome tooWide = Cli({"export", huge, "-f", "png"});
+  EXPECT_EQ(tooWide.exitCode, 2);
+  EXPECT_EQ(tooWide.err, "korvex-cli: export: the diagram would be 39999 pixels wide, over 32767; "
+                         "--width N draws these samples N pixels wide\n");
+  const Outcome fitted = Cli({"export", huge, "-f", "png", "--width", "1000"});
+  EXPECT_EQ(fitted.exitCode, 0) << fitted.err;
+  EXPECT_EQ(QImage(QString::fromStdString(Path("huge.png"))).size(), QSize(80 + 1000, 663));
 }
+
+TEST_F(CliFiles, WidthFitsTheSamplesIntoColumnsWithFullBarsWhereBothLevelsAre) {
+  // Channel 1 toggles on every sample for the first half, then stays high; channel 8 is low
+  // throughout except one sample.
+  Bytes samples;
+  for (int i = 0; i < 400; ++i) samples.push_back(i % 2 ? 0x00 : 0x80);
+  for (int i = 0; i < 400; ++i) samples.push_back(0x80);
+  samples[600] |= 0x01;
+  const std::string capture = Put("run.kvx", CaptureFile(Header{}, samples));
+  const Outcome outcome = Cli({"export", capture, "-f", "PNG", "--width", "80", "-o", Path("w.png")});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const QImage picture(QString::fromStdString(Path("w.png")));
+  ASSERT_EQ(picture.size(), QSize(80 + 80, 663));
+  const int high1 = 72 / 2, low1 = high1 + 57;   // channel 1 at screen height 768
+  const int high8 = 15 * 72 / 2, low8 = high8 + 57;
+  const auto black = [&](int x, int y) { return picture.pixel(80 + x, y) == 0xFF000000u; };
+  for (int x = 0; x < 40; ++x) {  // ten samples a column, both levels in each: full bars
+    for (int y = high1; y <= low1; ++y) ASSERT_TRUE(black(x, y)) << x << "," << y;
+  }
+  for (int x = 41; x < 80; ++x) {  // high only; column 40 still sees the last low sample
+    EXPECT_TRUE(black(x, high1)) << x;
+    EXPECT_FALSE(black(x, high1 + 20)) << x;
+    EXPECT_FALSE(black(x, low1)) << x;
+  }
+  for (int y = high1; y <= low1; ++y) EXPECT_TRUE(black(40, y)) << y;
+  // The one-sample pulse on channel 8 (sample 600, column 60) is not lost in its column.
+  for (int y = high8; y <= low8; ++y) EXPECT_TRUE(black(60, y)) << y;
+  EXPECT_TRUE(black(59, low8));
+  EXPECT_FALSE(black(59, high8));
+  EXPECT_FALSE(black(61, high8));
+
+  // A range of the capture into more columns than samples: each sample several pixels wide.
+  const Outcome range = Cli({"export", capture, "-f", "png", "--from", "400", "--to", "404",
+                             "--width", "16", "-o", Path("r.png")});
+  ASSERT_EQ(range.exitCode, 0) << range.err;
+  const QImage stretched(QString::fromStdString(Path("r.png")));
+  ASSERT_EQ(stretched.size(), QSize(80 + 16, 663));
+  // Sample 400 follows a low sample: its first column shows the edge, its others only high.
+  for (int y = high1; y <= low1; ++y) EXPECT_EQ(stretched.pixel(80, y), 0xFF000000u) << y;
+  for (const int x : {2, 5}) {
+    EXPECT_EQ(stretched.pixel(80 + x, low1), 0xFFFFFBF0u) << x;
+    EXPECT_EQ(stretched.pixel(80 + x, high1), 0xFF000000u) << x;
+  }
+}
+
+TEST_F(CliFiles, NamedValuesAreCaseInsensitive) {
+  const std::string capture = Put("run.kvx", CaptureFile(Header{}, RandomSamples(64, 17)));
+  for (const std::string format : {"VCD", "Csv", "pNg"}) {
+    const Outcome outcome = Cli({"export", capture, "--format", format, "--force"});
+    EXPECT_EQ(outcome.exitCode, 0) << format << ": " << outcome.err;
+  }
+  // The output takes the format's own extension, not the spelling given.
+  EXPECT_TRUE(fs::exists(dir_ / "run.vcd"));
+  EXPECT_TRUE(fs::exists(dir_ / "run.csv"));
+  EXPECT_TRUE(fs::exists(dir_ / "run.png"));
+}
+
+TEST_F(CliFiles, EveryCommandHasHelpWithAUsageLineNamingItsOperands) {
+  const std::pair<std::string, std::string> usages[] = {
+      {"info", "Usage: korvex-cli info [--json] FILE...\n"},
+      {"verify", "Usage: korvex-cli verify FILE...\n"},
+      {"export", "Usage: korvex-cli export --format <vcd|csv|png|sr> [options] FILE\n"},
+      {"capture", "Usage: korvex-cli capture [options] -o FILE\n"},
+      {"ports", "Usage: korvex-cli ports\n"},
+      {"simulate", "Usage: korvex-cli simulate [options]\n"},
+      {"decoders", "Usage: korvex-cli decoders [--json]\n"},
+      {"decode", "Usage: korvex-cli decode -P <DECODERS> [options] FILE\n"},
+  };
+  const Outcome tool = Cli({"--help"});
+  EXPECT_EQ(tool.exitCode, 0);
+  for (const auto& [command, usage] : usages) {
+    for (const std::vector<std::string>& asked :
+         {std::vector<std::string>{command, "--help"}, {command, "-h"}, {"help", command}}) {
+      const Outcome help = Cli(asked);
+      EXPECT_EQ(help.exitCode, 0) << command;
+      EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+      EXPECT_NE(help.out.find("\n  -h, --help "), std::string::npos) << command;
+      EXPECT_EQ(help.err, "") << command;
+    }
+    EXPECT_NE(tool.out.find("\n  " + command + " "), std::string::npos) << command;
+  }
+  // No line of any help is wider than a terminal.
+  for (const auto& [command, usage] : usages) {
+    std::istringstream lines(Cli({command, "--help"}).out + tool.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  }
+}
+
 }  // namespace
 }  // namespace kvx::testing

@@ -103,15 +103,28 @@ TEST_F(CliFiles, InfoReportsEveryFileAndItsJsonParses) {
       << unknown.out;
 }
 
-TEST_F(CliFiles, InfoGivesOneLineAndStatus2ForAFileItCannotRead) {
+TEST_F(CliFiles, InfoReportsAFileItCannotReadAndGoesOnWithStatus1) {
   const std::string sound = Put("sound.kvx", CaptureFile(Header{}, RandomSamples(1024, 4)));
   fs::create_directory(dir_ / "folder.kvx");
-  for (const std::string& bad : {Path("absent.kvx"), Path("folder.kvx")}) {
-    const Outcome outcome = Cli({"info", sound, bad});
-    EXPECT_EQ(outcome.exitCode, 2) << bad;
-    EXPECT_EQ(Lines(outcome.err), 1) << outcome.err;
-    EXPECT_EQ(outcome.err.rfind("korvex-cli info: " + bad + ": ", 0), 0u) << outcome.err;
-    EXPECT_EQ(outcome.out.rfind(sound + "\n  sound:         yes\n", 0), 0u);  // the rest is reported
+  const std::tuple<std::string, std::string> unreadable[] = {
+      {Path("absent.kvx"), "missing (no such file)"},
+      {Path("folder.kvx"), "unreadable (not a file that can be read)"}};
+  for (const auto& [bad, problem] : unreadable) {
+    const Outcome text = Cli({"info", bad, sound});
+    EXPECT_EQ(text.exitCode, 1) << bad;
+    EXPECT_EQ(text.err, "korvex-cli: info: " + bad + ": " + problem + "\n");
+    EXPECT_EQ(text.out.rfind(sound + "\n  sound:         yes\n", 0), 0u);  // the rest is reported
+
+    // In JSON the file keeps its place, as an object that says what went wrong.
+    const Outcome json = Cli({"info", "--json", bad, sound});
+    EXPECT_EQ(json.exitCode, 1) << bad;
+    EXPECT_EQ(json.err, "");
+    const QJsonArray files = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array();
+    ASSERT_EQ(files.size(), 2) << json.out;
+    EXPECT_EQ(files[0].toObject(),
+              (QJsonObject{{"file", QString::fromStdString(bad)},
+                           {"error", QString::fromStdString(problem)}}));
+    EXPECT_TRUE(files[1].toObject()["sound"].toBool());
   }
 }
 
@@ -133,7 +146,7 @@ TEST_F(CliFiles, VerifyIsSilentForSoundFilesAndNamesEachBadOne) {
                            Path("absent.kvx")});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_EQ(bad.out, "");
-  const std::string prefix = "korvex-cli verify: ";
+  const std::string prefix = "korvex-cli: verify: ";
   EXPECT_EQ(bad.err, prefix + unsound + ": not sound (its check byte does not match)\n" +
                          prefix + tiny + ": too short (4 bytes; a capture file has at least 14)\n" +
                          prefix + Path("huge.kvx") + ": too large (over 1048590 bytes)\n" +

@@ -35,9 +35,11 @@ using testing::Wait;
 Outcome RunCli(const std::vector<std::string>& arguments) { return testing::RunProgram(arguments); }
 
 TEST(Cli, VersionHelpAndUsageErrors) {
-  const Outcome version = RunCli({"--version"});
-  EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "1.0.21\n");
+  for (const std::string option : {"--version", "-V"}) {
+    const Outcome version = RunCli({option});
+    EXPECT_EQ(version.exitCode, 0) << option;
+    EXPECT_EQ(version.out, "korvex-cli 1.0.21\n") << option;
+  }
 
   const Outcome help = RunCli({"--help"});
   EXPECT_EQ(help.exitCode, 0);
@@ -47,19 +49,50 @@ TEST(Cli, VersionHelpAndUsageErrors) {
   EXPECT_EQ(simulateHelp.out.rfind("Usage: korvex-cli simulate", 0), 0u);
   EXPECT_NE(simulateHelp.out.find("hang-up"), std::string::npos);
 
-  const std::vector<std::string> wrong[] = {
-      {}, {"bogus"}, {"--bogus"}, {"simulate", "--zap"}, {"simulate", "--fault", "nope"},
-      {"simulate", "--link"}, {"simulate", "extra"}, {"simulate", "--help-all"}};
-  for (const std::vector<std::string>& arguments : wrong) {
+  // The error line names the command it comes from, if any.
+  const std::pair<std::vector<std::string>, std::string> wrong[] = {
+      {{}, ""},
+      {{"bogus"}, "korvex-cli: unknown command 'bogus' (see korvex-cli --help)\n"},
+      {{"--bogus"}, "korvex-cli: unknown option '--bogus' (see korvex-cli --help)\n"},
+      {{"-v"}, "korvex-cli: unknown option '-v' (see korvex-cli --help)\n"},
+      {{"simulate", "--zap"},
+       "korvex-cli: simulate: unknown option 'zap' (see korvex-cli simulate --help)\n"},
+      {{"simulate", "--fault", "nope"}, "korvex-cli: simulate: --fault must be "},
+      {{"simulate", "--link"}, "korvex-cli: simulate: missing value after '--link'"},
+      {{"simulate", "extra"}, "korvex-cli: simulate: unexpected argument 'extra'"},
+      {{"simulate", "--help-all"}, "korvex-cli: simulate: unknown option 'help-all'"}};
+  for (const auto& [arguments, message] : wrong) {
     const Outcome outcome = RunCli(arguments);
     const std::string joined = arguments.empty() ? "(none)" : arguments.front();
     EXPECT_EQ(outcome.exitCode, 2) << joined;
     EXPECT_TRUE(outcome.out.empty()) << joined;
     if (!arguments.empty()) {
-      EXPECT_EQ(outcome.err.rfind("korvex-cli", 0), 0u) << outcome.err;
+      EXPECT_EQ(outcome.err.rfind(message, 0), 0u) << outcome.err;
       EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     }
   }
+}
+
+TEST(Cli, PortsTellsWhatEachComNameOpens) {
+  char pattern[] = "/tmp/korvex-ports-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const std::string present = folder + "/present";
+  std::ofstream(present) << "";
+  const Outcome outcome = testing::RunProgram(
+      {"ports"}, {{"KORVEX_COM1=" + present, "KORVEX_COM2=" + folder + "/absent", "KORVEX_COM3="}});
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out.rfind("Ports:\n"
+                              "  COM1  " + present + "  (KORVEX_COM1)\n"
+                              "  COM2  " + folder + "/absent  (KORVEX_COM2)  (no such device)\n"
+                              "  COM3  /dev/ttyS2", 0),
+            0u)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("\n  COM4  /dev/ttyS3"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("\n\nSerial devices:\n  "), std::string::npos) << outcome.out;
+  EXPECT_EQ(RunCli({"ports", "COM1"}).exitCode, 2);
 }
 
 class SimulateCommand : public ::testing::Test {
@@ -105,8 +138,8 @@ TEST_F(SimulateCommand, PrintsTheDeviceLinksItServesAClientAndCleansUpOnTerm) {
 TEST_F(SimulateCommand, AnExistingLinkPathIsReplacedOnlyWithForce) {
   std::ofstream(link_) << "keep me";
   const Outcome refused = RunCli({"simulate", "--link", link_.string()});
-  EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_NE(refused.err.find("--force"), std::string::npos);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, "korvex-cli: simulate: " + link_.string() + " exists (use --force to replace it)\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link_)));
 
   Process process = Spawn({"simulate", "--link", link_.string(), "--force"});

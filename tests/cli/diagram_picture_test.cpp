@@ -29,6 +29,8 @@ TEST(DiagramPicture, SizeFollowsRangeZoomAndScreenHeight) {
       {{1, 3, 2, 768}, 4, 663},   // samples 1 and 2, two pixels each
       {{2, 5, 1, 600}, 2, 495},   // up to the end: the end of the diagram
       {{4, 5, 4, 1080}, 0, 975},  // the last sample alone shows no width
+      {{0, 5, 8, 768, 3}, 3, 663},     // fitted: the width asked for, whatever the zoom
+      {{4, 5, 1, 768, 100}, 100, 663},  // even for the last sample alone
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DiagramPictureWidth(kWorkedExample.size(), c.view), c.width);

@@ -1,0 +1,167 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/app_info.h"
+
+namespace kvx::cli {
+
+namespace {
+
+constexpr int kHelpWidth = 79;
+constexpr int kEntryIndent = 2;
+constexpr int kMaxEntryNameWidth = 28;
+
+QString Program() { return QString::fromLatin1(kCliProgramName); }
+
+void Print(std::FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+  std::fflush(stream);
+}
+
+// "-f, --format <vcd|csv|png>" or "    --json": long names line up whether or not a short one
+// comes first.
+QString OptionName(const QCommandLineOption& option) {
+  QString shortName, longName;
+  for (const QString& name : option.names()) {
+    if (name.size() == 1)
+      shortName = QLatin1Char('-') + name;
+    else if (longName.isEmpty())
+      longName = QStringLiteral("--") + name;
+  }
+  QString text = shortName.isEmpty() ? QStringLiteral("    ") : shortName + QStringLiteral(", ");
+  text += longName.isEmpty() ? shortName : longName;
+  if (!option.valueName().isEmpty()) text += QStringLiteral(" <%1>").arg(option.valueName());
+  return text;
+}
+
+// Qt's parser says "Unknown option 'zap'."; this tool's lines start in lower case and end
+// without a full stop.
+QString ParserErrorText(QString text) {
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  if (!text.isEmpty()) text[0] = text.at(0).toLower();
+  return text;
+}
+
+}  // namespace
+
+void PrintError(const QString& command, const QString& message) {
+  QString line = Program() + QStringLiteral(": ");
+  if (!command.isEmpty()) line += command + QStringLiteral(": ");
+  line += QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  Print(stderr, line + QLatin1Char('\n'));
+}
+
+int Fail(const QString& command, const QString& message, int exitCode) {
+  PrintError(command, message);
+  return exitCode;
+}
+
+QString BadValueText(const QString& option, const QString& expected, const QString& given) {
+  return QStringLiteral("%1 must be %2, not '%3'").arg(option, expected, given);
+}
+
+void PrintOut(const QString& text) { Print(stdout, text); }
+void PrintErr(const QString& text) { Print(stderr, text); }
+
+QString Wrapped(const QString& text, int width, int indent, int firstIndent) {
+  if (firstIndent < 0) firstIndent = indent;
+  QString result;
+  bool firstLine = true;
+  const QStringList paragraphs = text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+  for (const QString& paragraph : paragraphs) {
+    if (!result.isEmpty()) result += QLatin1Char('\n');
+    QString line;
+    const auto flush = [&] {
+      result += line + QLatin1Char('\n');
+      line.clear();
+      firstLine = false;
+    };
+    for (const QString& word : paragraph.simplified().split(QLatin1Char(' '))) {
+      const int lineIndent = firstLine ? firstIndent : indent;
+      if (line.isEmpty()) {
+        line = QString(lineIndent, QLatin1Char(' ')) + word;
+      } else if (line.size() + 1 + word.size() <= width) {
+        line += QLatin1Char(' ') + word;
+      } else {
+        flush();
+        line = QString(indent, QLatin1Char(' ')) + word;
+      }
+    }
+    if (!line.isEmpty()) flush();
+  }
+  return result;
+}
+
+QString ListedEntries(const std::vector<std::pair<QString, QString>>& entries) {
+  qsizetype nameWidth = 0;
+  for (const auto& [name, text] : entries) nameWidth = std::max(nameWidth, name.size());
+  nameWidth = std::min<qsizetype>(nameWidth, kMaxEntryNameWidth);
+  const int column = kEntryIndent + static_cast<int>(nameWidth) + 2;
+  QString result;
+  for (const auto& [name, text] : entries) {
+    const QString tagged = QString(kEntryIndent, QLatin1Char(' ')) + name;
+    QString body = Wrapped(text, kHelpWidth, column);
+    if (body.isEmpty())
+      body = tagged + QLatin1Char('\n');
+    else if (name.size() <= nameWidth)
+      body.replace(0, column, tagged.leftJustified(column));
+    else
+      body.prepend(tagged + QLatin1Char('\n'));
+    result += body;
+  }
+  return result;
+}
+
+QString CommandHelp(const CommandSyntax& syntax) {
+  QString text =
+      QStringLiteral("Usage: %1 %2 %3\n").arg(Program(), syntax.Name, syntax.Usage).trimmed();
+  text += QStringLiteral("\n\n") + Wrapped(syntax.Description, kHelpWidth);
+  if (!syntax.Arguments.empty()) {
+    std::vector<std::pair<QString, QString>> entries;
+    for (const Operand& operand : syntax.Arguments)
+      entries.emplace_back(operand.Name, operand.Description);
+    text += QStringLiteral("\nArguments:\n") + ListedEntries(entries);
+  }
+  std::vector<std::pair<QString, QString>> entries;
+  for (const QCommandLineOption& option : syntax.Options)
+    entries.emplace_back(OptionName(option), option.description());
+  entries.emplace_back(QStringLiteral("-h, --help"), QStringLiteral("Show this help."));
+  text += QStringLiteral("\nOptions:\n") + ListedEntries(entries);
+  return text;
+}
+
+std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyntax& syntax,
+                                    const QStringList& arguments) {
+  // Not addHelpOption: that also brings --help-all, about Qt's own options, which this tool has
+  // no use for.
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  parser.addOptions(QList<QCommandLineOption>(syntax.Options.begin(), syntax.Options.end()));
+  parser.addOption(help);
+  const QString seeHelp = QStringLiteral(" (see %1 %2 --help)").arg(Program(), syntax.Name);
+  // QCommandLineParser takes the first argument for the program's name.
+  if (!parser.parse(QStringList{Program()} + arguments.mid(1)))
+    return UsageError(syntax.Name, ParserErrorText(parser.errorText()) + seeHelp);
+  if (parser.isSet(help)) {
+    PrintOut(CommandHelp(syntax));
+    return kExitOk;
+  }
+  const QStringList operands = parser.positionalArguments();
+  const qsizetype allowed = syntax.Count == Operands::None  ? 0
+                            : syntax.Count == Operands::One ? 1
+                                                            : -1;
+  if (allowed >= 0 && operands.size() > allowed)
+    return UsageError(
+        syntax.Name,
+        QStringLiteral("unexpected argument '%1'").arg(operands.at(allowed)) + seeHelp);
+  if (syntax.Count != Operands::None && operands.isEmpty()) {
+    const QString what = syntax.Arguments.empty()
+                             ? QStringLiteral("argument")
+                             : QString(syntax.Arguments.front().Name).remove(QStringLiteral("..."));
+    return UsageError(syntax.Name, QStringLiteral("no %1 given").arg(what) + seeHelp);
+  }
+  return std::nullopt;
+}
+
+}  // namespace kvx::cli
