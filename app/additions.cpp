@@ -4,6 +4,7 @@
 
 #include "app/form_view.h"
 #include "app/sdimain.h"
+#include "decode/decode_window.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
 #include "view/diagram_navigation.h"
@@ -20,6 +21,8 @@ WindowAdditions::WindowAdditions(TSDIAppForm& form)
   // Ctrl+Shift+V: no key of the window's own, nor of another addition, uses it.
   menu_->AddItem(QStringLiteral("Overview"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
                  [overview] { overview->Open(); });
+  menu_->AddItem(QStringLiteral("Decode..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+                 [this] { decode::DecodeWindow::Open(*view_); });
 }
 
 }  // namespace kvx

@@ -5,6 +5,7 @@
 
 #include "app/app_info.h"
 #include "cli/capture_command.h"
+#include "cli/decode_command.h"
 #include "cli/export_command.h"
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
@@ -18,11 +19,13 @@ namespace {
 constexpr Command kCommands[] = {
     {"info", "Show what capture files hold: check, samples, frequency, trigger.", RunInfo},
     {"verify", "Check capture files; silent when all are sound.", RunVerify},
-    {"export", "Write a capture as VCD, CSV or a PNG picture of its diagram.", RunExport,
+    {"export", "Write a capture as VCD, CSV, a sigrok session or a PNG of its diagram.", RunExport,
      ExportNeedsGui},
     {"capture", "Take one capture from the analyser and save it.", RunCapture},
     {"ports", "List the serial devices and what COM1 to COM4 stand for.", RunPorts},
     {"simulate", "Run a simulated analyser on a pseudo-terminal.", RunSimulate},
+    {"decoders", "List the protocol decoders, their channels and options.", RunDecoders},
+    {"decode", "Decode a capture with protocol decoders (UART, SPI, I2C...).", RunDecode},
 };
 
 QString Program() { return QString::fromLatin1(kCliProgramName); }

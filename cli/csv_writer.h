@@ -8,15 +8,9 @@
 #include <string>
 
 #include "capture/samples.h"
+#include "capture/seconds_text.h"
 
 namespace kvx::cli {
-
-// The decimal places that write every multiple of the period exactly: 7 for 500 ns, 4 for
-// 500 us, 0 for a whole number of seconds.
-int SecondsDecimals(std::uint32_t periodNs);
-
-// nanoseconds as seconds with `decimals` places (0..9), truncated beyond them: "0.0000015".
-std::string SecondsText(std::uint64_t nanoseconds, int decimals);
 
 // changesOnly: only the first sample's row and the rows of samples that differ from the one
 // before.

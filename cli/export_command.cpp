@@ -16,6 +16,8 @@
 #include "cli/diagram_picture.h"
 #include "cli/output_file.h"
 #include "cli/vcd_writer.h"
+#include "decode/decode_run.h"
+#include "decode/sigrok_session.h"
 #include "files/file_io.h"
 #include "settings/capture_settings.h"
 
@@ -23,11 +25,11 @@ namespace kvx::cli {
 
 namespace {
 
-enum class Format { Vcd, Csv, Png };
+enum class Format { Vcd, Csv, Png, Sr };  // in the order of FormatChoices
 
 const Choices& FormatChoices() {
   static const Choices formats(
-      {QStringLiteral("vcd"), QStringLiteral("csv"), QStringLiteral("png")});
+      {QStringLiteral("vcd"), QStringLiteral("csv"), QStringLiteral("png"), QStringLiteral("sr")});
   return formats;
 }
 
@@ -40,7 +42,8 @@ const Choices& ZoomChoices() {
 struct ExportOptions {
   QCommandLineOption Format{{QStringLiteral("f"), QStringLiteral("format")},
                             QStringLiteral("What to write: a value change dump, comma-separated "
-                                           "values, or a picture of the diagram."),
+                                           "values, a picture of the diagram, or a sigrok "
+                                           "session."),
                             FormatChoices().ValueName()};
   QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
                             QStringLiteral("Where to write: OUT, or - for standard output (vcd "
@@ -181,9 +184,11 @@ CommandSyntax ExportSyntax(const ExportOptions& options) {
           QStringLiteral(
               "Writes a sound capture as a value change dump (vcd: IEEE 1364, a wire ch1..ch8 "
               "per channel, read by GTKWave, sigrok and PulseView), as comma-separated values "
-              "(csv: time_s,ch1,...,ch8, a row per sample), or as a picture of its timing "
-              "diagram as the window draws it (png). A capture with a frequency index outside "
-              "the four known ones has no time base and is refused by vcd and csv. Nothing is "
+              "(csv: time_s,ch1,...,ch8, a row per sample), as a picture of its timing diagram "
+              "as the window draws it (png), or as a sigrok session for PulseView and sigrok-cli "
+              "(sr: eight logic channels ch1..ch8 at the capture's sample rate, written by "
+              "libsigrok). A capture with a frequency index outside the four known ones has no "
+              "time base and is refused by vcd, csv and sr. Nothing is "
               "overwritten without --force, and OUT is written whole or not at all."),
           Operands::One,
           {{QStringLiteral("FILE"), QStringLiteral("The capture file (.kvx).")}},
@@ -237,6 +242,9 @@ int RunExport(const QStringList& arguments) {
   if (toStandardOutput && format == Format::Png)
     return UsageError(
         name, QStringLiteral("-o - goes with vcd and csv only; give the picture a file name"));
+  if (toStandardOutput && format == Format::Sr)
+    return UsageError(
+        name, QStringLiteral("-o - goes with vcd and csv only; give the session file a name"));
 
   const CheckedFile file = CheckedFile::Read(input);
   if (file.Verdict() != FileVerdict::Sound)
@@ -252,6 +260,7 @@ int RunExport(const QStringList& arguments) {
 
   std::string text;
   QByteArray png;
+  decode::SessionFile session;
   if (format == Format::Png) {
     if (const std::optional<int> failed = MakePicture(name, capture.Samples, picture, png))
       return *failed;
@@ -262,15 +271,22 @@ int RunExport(const QStringList& arguments) {
                                        "have no time base; only --format png can show it")
                             .arg(QString::fromStdString(input))
                             .arg(capture.FrequencyIndex));
-    text = format == Format::Vcd
-               ? VcdText(*period, capture.Samples)
-               : CsvText(*period, capture.Samples, parser.isSet(options.ChangesOnly));
+    if (format == Format::Sr) {
+      session =
+          decode::SigrokSessionFile(capture.Samples, *decode::SampleRateHz(capture.FrequencyIndex));
+      if (!session.Error.empty()) return Fail(name, QString::fromStdString(session.Error));
+    } else {
+      text = format == Format::Vcd
+                 ? VcdText(*period, capture.Samples)
+                 : CsvText(*period, capture.Samples, parser.isSet(options.ChangesOnly));
+    }
   }
   if (toStandardOutput) return WriteStandardOutput(name, text);
   const std::span<const std::uint8_t> bytes =
-      format == Format::Png
-          ? std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                      static_cast<std::size_t>(png.size()))
+      format == Format::Png ? std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                        static_cast<std::size_t>(png.size()))
+      : format == Format::Sr
+          ? std::span<const std::uint8_t>(session.Bytes)
           : std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   return WriteOutputFile(name, output, bytes, parser.isSet(options.Force));
 }

@@ -3,7 +3,7 @@
 
 namespace kvx::cli {
 
-// korvex-cli export --format <vcd|csv|png> [options] FILE
+// korvex-cli export --format <vcd|csv|sr|png> [options] FILE
 int RunExport(const QStringList& arguments);
 // Whether these arguments ask for a PNG, which draws text.
 bool ExportNeedsGui(const QStringList& arguments);

@@ -305,10 +305,12 @@ TEST_F(CliFiles, EveryCommandHasHelpWithAUsageLineNamingItsOperands) {
   const std::pair<std::string, std::string> usages[] = {
       {"info", "Usage: korvex-cli info [--json] FILE...\n"},
       {"verify", "Usage: korvex-cli verify FILE...\n"},
-      {"export", "Usage: korvex-cli export --format <vcd|csv|png> [options] FILE\n"},
+      {"export", "Usage: korvex-cli export --format <vcd|csv|png|sr> [options] FILE\n"},
       {"capture", "Usage: korvex-cli capture [options] -o FILE\n"},
       {"ports", "Usage: korvex-cli ports\n"},
       {"simulate", "Usage: korvex-cli simulate [options]\n"},
+      {"decoders", "Usage: korvex-cli decoders [--json]\n"},
+      {"decode", "Usage: korvex-cli decode -P <DECODERS> [options] FILE\n"},
   };
   const Outcome tool = Cli({"--help"});
   EXPECT_EQ(tool.exitCode, 0);

@@ -37,13 +37,15 @@ TEST_F(Completion, CommandsOptionsValuesAndFilesFromTheHelp) {
     std::string offered;
   };
   const Case cases[] = {
-      {{""}, "capture\nexport\nhelp\ninfo\nports\nsimulate\nverify\n"},
+      {{""}, "capture\ndecode\ndecoders\nexport\nhelp\ninfo\nports\nsimulate\nverify\n"},
       {{"ex"}, "export\n"},
       {{"-"}, "--help\n--version\n-V\n-h\n"},
       {{"help", "c"}, "capture\n"},
       {{"info", "--"}, "--help\n--json\n"},
       {{"export", "--f"}, "--force\n--format\n--from\n"},
-      {{"export", "--format", ""}, "csv\npng\nvcd\n"},
+      {{"export", "--format", ""}, "csv\npng\nsr\nvcd\n"},
+      {{"decode", "--format", ""}, "csv\njsonl\ntext\n"},
+      {{"decode", "-P", "uart", "run"}, "run1.kvx\nrun2.kvx\nruns\n"},
       {{"export", "-f", "p"}, "png\n"},
       {{"export", "--format", "=", "v"}, "vcd\n"},
       {{"export", "--zoom", ""}, "1\n2\n4\n8\n"},

@@ -1,0 +1,126 @@
+#include <string>
+
+#include "cli/capture_check.h"
+#include "cli/choices.h"
+#include "cli/command_line.h"
+#include "cli/decode_command.h"
+#include "cli/output_file.h"
+#include "decode/annotation_format.h"
+#include "decode/decode_run.h"
+#include "decode/stack_text.h"
+#include "settings/capture_settings.h"
+
+namespace kvx::cli {
+
+namespace {
+
+const Choices& FormatChoices() {
+  static const Choices formats(
+      {QStringLiteral("text"), QStringLiteral("jsonl"), QStringLiteral("csv")});
+  return formats;
+}
+
+struct DecodeOptions {
+  QCommandLineOption Decoders{{QStringLiteral("P"), QStringLiteral("protocol-decoders")},
+                              QStringLiteral("The decoders, from the bottom of the stack up, "
+                                             "separated by commas, each with its channels and "
+                                             "options: uart:rx=ch1:baudrate=9600, "
+                                             "i2c:scl=ch1:sda=ch2,eeprom24xx."),
+                              QStringLiteral("DECODERS")};
+  QCommandLineOption Classes{{QStringLiteral("A"), QStringLiteral("protocol-decoder-annotations")},
+                             QStringLiteral("The annotation classes (or rows) to keep, per "
+                                            "decoder: uart=rx-data:rx-start,i2c. Default: all "
+                                            "classes of the top decoder."),
+                             QStringLiteral("CLASSES")};
+  QCommandLineOption Format{{QStringLiteral("f"), QStringLiteral("format")},
+                            QStringLiteral("One line per annotation as text (the default), JSON "
+                                           "lines or CSV."),
+                            FormatChoices().ValueName()};
+  QCommandLineOption Output{{QStringLiteral("o"), QStringLiteral("output")},
+                            QStringLiteral("Write to OUT instead of standard output."),
+                            QStringLiteral("OUT")};
+  QCommandLineOption Force{QStringLiteral("force"), QStringLiteral("Replace an existing OUT.")};
+  std::vector<QCommandLineOption> All() const { return {Decoders, Classes, Format, Output, Force}; }
+};
+
+int ExitFor(const decode::DecodeError& error) {
+  return error.Kind == decode::ErrorKind::Usage ? kExitUsage : kExitFailure;
+}
+
+}  // namespace
+
+int RunDecode(const QStringList& arguments) {
+  const DecodeOptions options;
+  const CommandSyntax syntax{
+      QStringLiteral("decode"),
+      QStringLiteral("-P <DECODERS> [options] FILE"),
+      QStringLiteral(
+          "Decodes a capture with the sigrok project's protocol decoders (see korvex-cli "
+          "decoders), at the capture's sample rate, its channels named ch1..ch8. One "
+          "annotation a line: its start and end in exact seconds, decoder, class and longest "
+          "text; jsonl and csv give the sample numbers and all of the decoder's texts too.\n\n"
+          "A capture with an unknown frequency index has no time base and is refused. A "
+          "decoder that fails while decoding ends the command with exit status 1 and nothing "
+          "written. Nothing is overwritten without --force."),
+      Operands::One,
+      {{QStringLiteral("FILE"), QStringLiteral("The capture file (.kvx).")}},
+      options.All()};
+  const QString& name = syntax.Name;
+  QCommandLineParser parser;
+  if (const std::optional<int> done = ParseCommandLine(parser, syntax, arguments)) return *done;
+  const auto fail = [&](const std::string& message, int code) {
+    return Fail(name, QString::fromStdString(message), code);
+  };
+
+  if (!parser.isSet(options.Decoders))
+    return fail("-P DECODER is needed (see korvex-cli decoders)", kExitUsage);
+  const std::optional<decode::AnnotationFormat> format =
+      decode::AnnotationFormatNamed(parser.value(options.Format).toStdString());
+  if (parser.isSet(options.Format) && !format)
+    return UsageError(name, BadValueText(QStringLiteral("--format"), FormatChoices().Listed(),
+                                         parser.value(options.Format)));
+  if (parser.isSet(options.Force) && !parser.isSet(options.Output))
+    return fail("--force goes with -o only", kExitUsage);
+
+  const std::string input = parser.positionalArguments().first().toStdString();
+  const CheckedFile file = CheckedFile::Read(input);
+  if (file.Verdict() != FileVerdict::Sound)
+    return Fail(name, QString::fromStdString(FileProblemText(file)));
+  const ParsedCapture capture = file.Parsed();
+  const std::optional<std::uint32_t> period = SamplePeriodNs(capture.FrequencyIndex);
+  if (!period)
+    return fail(input + " has the unknown frequency index " +
+                    std::to_string(capture.FrequencyIndex) + ", so its samples have no time base",
+                kExitFailure);
+
+  // Every mistake in the request is reported before any work is done.
+  decode::DecodeRequest request;
+  std::vector<decode::DecoderInfo> decoders;
+  if (const auto error = decode::ParseStack(
+          parser.values(options.Decoders).join(QLatin1Char(',')).toStdString(), request, decoders))
+    return fail(error->Message, ExitFor(*error));
+  if (parser.isSet(options.Classes))
+    if (const auto error = decode::ParseClassFilter(
+            parser.values(options.Classes).join(QLatin1Char(',')).toStdString(), request, decoders))
+      return fail(error->Message, ExitFor(*error));
+  if (const auto error = decode::CheckRequest(request, decoders))
+    return fail(error->Message, ExitFor(*error));
+  const std::string output = parser.value(options.Output).toStdString();
+  const bool toFile = parser.isSet(options.Output) && output != kStandardOutputName;
+  if (toFile)
+    if (const std::optional<int> refused =
+            CheckOutputPath(name, output, parser.isSet(options.Force), input))
+      return *refused;
+
+  const decode::DecodeResult result =
+      decode::RunDecode(request, capture.Samples, capture.FrequencyIndex);
+  if (result.Error) return fail(result.Error->Message, ExitFor(*result.Error));
+  const std::string text = decode::AnnotationsText(result.Annotations, *period,
+                                                   format.value_or(decode::AnnotationFormat::Text));
+  if (!toFile) return WriteStandardOutput(name, text);
+  return WriteOutputFile(name, output,
+                         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                         parser.isSet(options.Force));
+}
+
+}  // namespace kvx::cli

@@ -1,0 +1,35 @@
+#pragma once
+// The decoded annotations as a table: start time, end time, class and the longest text, the
+// times as exact decimal seconds.
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <vector>
+
+#include "decode/annotation.h"
+
+namespace kvx::decode {
+
+class AnnotationTable : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { StartColumn, EndColumn, ClassColumn, TextColumn, ColumnCount };
+
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void SetAnnotations(std::vector<Annotation> annotations, std::uint32_t periodNs);
+  const std::vector<Annotation>& Annotations() const { return annotations_; }
+  std::uint32_t PeriodNs() const { return periodNs_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+
+ private:
+  std::vector<Annotation> annotations_;
+  std::uint32_t periodNs_ = 500;
+};
+
+}  // namespace kvx::decode

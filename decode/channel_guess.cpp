@@ -1,0 +1,40 @@
+#include "decode/channel_guess.h"
+
+#include <array>
+#include <vector>
+
+#include "decode/decode_request.h"
+
+namespace kvx::decode {
+
+std::map<std::string, int> GuessChannels(const DecoderInfo& decoder,
+                                         const std::map<std::string, int>& remembered) {
+  std::map<std::string, int> assigned;
+  std::array<bool, kChannels> taken{};
+  for (const auto* list : {&decoder.Required, &decoder.Optional})
+    for (const DecoderChannel& channel : *list) {
+      const auto it = remembered.find(channel.Id);
+      if (it == remembered.end() || it->second < 0 || it->second >= kChannels ||
+          taken[static_cast<std::size_t>(it->second)])
+        continue;
+      assigned[channel.Id] = it->second;
+      taken[static_cast<std::size_t>(it->second)] = true;
+    }
+  // A decoder whose channels are all optional (uart: rx, tx) still needs one to see anything.
+  std::vector<const DecoderChannel*> wanted;
+  for (const DecoderChannel& channel : decoder.Required) wanted.push_back(&channel);
+  if (wanted.empty() && !decoder.Optional.empty() && assigned.empty())
+    wanted.push_back(&decoder.Optional.front());
+  int next = 0;
+  for (const DecoderChannel* wantedChannel : wanted) {
+    const DecoderChannel& channel = *wantedChannel;
+    if (assigned.contains(channel.Id)) continue;
+    while (next < kChannels && taken[static_cast<std::size_t>(next)]) ++next;
+    if (next == kChannels) break;
+    assigned[channel.Id] = next;
+    taken[static_cast<std::size_t>(next)] = true;
+  }
+  return assigned;
+}
+
+}  // namespace kvx::decode

@@ -1,0 +1,111 @@
+#include "decode/stack_text.h"
+
+#include <algorithm>
+#include <string>
+
+#include "decode/engine.h"
+
+namespace kvx::decode {
+
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+DecodeError Usage(std::string message) { return {ErrorKind::Usage, std::move(message)}; }
+
+std::optional<DecodeError> ReadSetting(std::string_view setting, const DecoderInfo& info,
+                                       StackedDecoder& entry) {
+  const std::size_t equals = setting.find('=');
+  if (equals == std::string_view::npos || equals == 0)
+    return Usage("'" + std::string(setting) + "' is no ID=VALUE (" + info.Id +
+                 " takes channels as rx=ch1 and options as baudrate=115200)");
+  const std::string id(setting.substr(0, equals));
+  const std::string_view value = setting.substr(equals + 1);
+  if (info.FindChannel(id) != nullptr) {
+    const std::optional<int> channel = ChannelIndex(value);
+    if (!channel)
+      return Usage(info.Id + " channel '" + id + "' must be one of ch1..ch8, not '" +
+                   std::string(value) + "'");
+    if (entry.Channels.contains(id)) return Usage(info.Id + " channel '" + id + "' given twice");
+    entry.Channels[id] = *channel;
+    return std::nullopt;
+  }
+  if (const DecoderOption* option = info.FindOption(id)) {
+    const std::optional<OptionValue> parsed = ParseOptionValue(*option, value);
+    if (!parsed)
+      return Usage(info.Id + " option '" + id + "' must be " + AllowedValuesText(*option) +
+                   ", not '" + std::string(value) + "'");
+    if (entry.Options.contains(id)) return Usage(info.Id + " option '" + id + "' given twice");
+    entry.Options[id] = *parsed;
+    return std::nullopt;
+  }
+  // Neither: the request check names what the decoder has.
+  if (ChannelIndex(value))
+    entry.Channels[id] = *ChannelIndex(value);
+  else
+    entry.Options[id] = std::string(value);
+  return std::nullopt;
+}
+
+// The class indexes a name stands for: a class id, or a row id for all of the row's classes.
+std::optional<std::vector<int>> ClassesNamed(const DecoderInfo& info, std::string_view name) {
+  const std::string id(name);
+  if (const int index = info.FindClass(id); index >= 0) return std::vector<int>{index};
+  const auto row = std::ranges::find(info.Rows, id, &AnnotationRow::Id);
+  if (row != info.Rows.end()) return row->Classes;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& request,
+                                      std::vector<DecoderInfo>& decoders) {
+  for (const std::string_view part : Split(text, ',')) {
+    const std::vector<std::string_view> fields = Split(part, ':');
+    const std::string id(fields.front());
+    if (id.empty()) return Usage("an empty decoder name in '" + std::string(text) + "'");
+    std::optional<DecoderInfo> info = FindDecoder(id);
+    if (!info) return Usage(UnknownDecoderText(id, DecoderIds()));
+    StackedDecoder entry{id, {}, {}};
+    for (std::size_t i = 1; i < fields.size(); ++i)
+      if (std::optional<DecodeError> error = ReadSetting(fields[i], *info, entry)) return error;
+    request.Stack.push_back(std::move(entry));
+    decoders.push_back(std::move(*info));
+  }
+  return std::nullopt;
+}
+
+std::optional<DecodeError> ParseClassFilter(std::string_view text, DecodeRequest& request,
+                                            const std::vector<DecoderInfo>& decoders) {
+  for (const std::string_view part : Split(text, ',')) {
+    const std::size_t equals = part.find('=');
+    const std::string id(part.substr(0, equals));
+    const auto at = std::ranges::find(request.Stack, id, &StackedDecoder::Id);
+    if (at == request.Stack.end())
+      return Usage("-A names '" + id + "', which is not in the decoder stack (-P)");
+    const DecoderInfo& info = decoders[static_cast<std::size_t>(at - request.Stack.begin())];
+    std::vector<int>& kept = request.Keep[id];
+    if (equals == std::string_view::npos) continue;
+    for (const std::string_view name : Split(part.substr(equals + 1), ':')) {
+      const std::optional<std::vector<int>> classes = ClassesNamed(info, name);
+      if (!classes) {
+        std::string known;
+        for (const AnnotationClass& c : info.Classes) known += (known.empty() ? "" : ", ") + c.Id;
+        return Usage(id + " has no annotation class or row '" + std::string(name) +
+                     "' (classes: " + known + ")");
+      }
+      kept.insert(kept.end(), classes->begin(), classes->end());
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kvx::decode

@@ -1,0 +1,280 @@
+// Decoding composed captures with the real decoder library: the bytes and sample ranges it
+// reports, the channel order, chunked feeding, cancellation, and every way a request or a
+// decoder can fail.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "decode/composed_signals.h"
+#include "decode/decode_run.h"
+#include "decode/engine.h"
+
+namespace kvx::decode {
+namespace {
+
+using testing::AppendI2cWrite;
+using testing::AppendSpi;
+using testing::AppendUart;
+using testing::Placed;
+using testing::SignalComposer;
+
+// The faulty decoder of the fixture folder joins the library's own decoders.
+const int kFixtureDecoders = setenv("SIGROKDECODE_DIR", KORVEX_TEST_DECODERS, 0);
+
+constexpr double kUartBitAt2MHz = 2e6 / 115200;  // 17.36 samples per bit
+
+std::vector<Annotation> OfClass(const DecodeResult& result, const std::string& decoder,
+                                const std::string& cls) {
+  std::vector<Annotation> kept;
+  for (const Annotation& a : result.Annotations)
+    if (a.Decoder == decoder && a.Class == cls) kept.push_back(a);
+  return kept;
+}
+
+StackedDecoder Uart(int rx, std::int64_t baud = 115200) {
+  return {"uart", {{"rx", rx}}, {{"baudrate", baud}}};
+}
+
+// The data annotation of each frame lies inside that frame, from its first data bit on.
+void ExpectFramesDecoded(const std::vector<Annotation>& data, const std::vector<Placed>& frames,
+                         double bit) {
+  ASSERT_EQ(data.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", frames[i].Value);
+    EXPECT_EQ(data[i].Texts.front(), hex) << i;
+    EXPECT_GE(data[i].StartSample, frames[i].Start + static_cast<std::size_t>(bit) - 1) << i;
+    EXPECT_LE(data[i].StartSample, frames[i].Start + static_cast<std::size_t>(2 * bit)) << i;
+    EXPECT_GT(data[i].EndSample, data[i].StartSample + static_cast<std::size_t>(7 * bit)) << i;
+    EXPECT_LE(data[i].EndSample, frames[i].End) << i;
+  }
+}
+
+TEST(DecodeRun, UartBytesOnEachChannelWithTheirSampleRanges) {
+  const std::vector<std::uint8_t> bytes{0x55, 0x00, 0xFF, 0x4B, 0x6F, 0x72, 0x80, 0x01};
+  // Every channel, so that channel k must be bit 7 - k of a sample.
+  for (int channel = 0; channel < kChannels; ++channel) {
+    SignalComposer composer(0xFF);
+    const std::vector<Placed> frames = AppendUart(composer, channel, kUartBitAt2MHz, bytes, 40);
+    DecodeRequest request{{Uart(channel)}, {{"uart", {}}}};
+    const DecodeResult result = RunDecode(request, composer.Samples(), 0);
+    ASSERT_TRUE(result.Ok()) << (result.Error ? result.Error->Message : "cancelled");
+    ExpectFramesDecoded(OfClass(result, "uart", "rx-data"), frames, kUartBitAt2MHz);
+    for (std::size_t i = 1; i < result.Annotations.size(); ++i)
+      EXPECT_LE(result.Annotations[i - 1].StartSample, result.Annotations[i].StartSample);
+    const std::vector<Annotation> starts = OfClass(result, "uart", "rx-start");
+    ASSERT_EQ(starts.size(), bytes.size());
+    EXPECT_EQ(starts[0].Texts, (std::vector<std::string>{"Start bit", "Start", "S"}))
+        << "texts longest first";
+  }
+}
+
+TEST(DecodeRun, EachFrequencyIsItsOwnSampleRate) {
+  // 9600 baud: 208.3, 20.83 and 2.083 samples per bit at 2 MHz, 200 kHz and 20 kHz. Each
+  // capture decodes only at the rate it was composed for.
+  const std::vector<std::uint8_t> bytes{0xA5, 0x3C};
+  const double rates[] = {2e6, 2e5, 2e4};
+  for (std::uint32_t composedAt = 0; composedAt < 3; ++composedAt) {
+    SignalComposer composer(0xFF);
+    const double bit = rates[composedAt] / 9600;
+    const std::vector<Placed> frames = AppendUart(composer, 0, bit, bytes, 30);
+    for (std::uint32_t index = 0; index < 3; ++index) {
+      DecodeRequest request{{Uart(0, 9600)}, {{"uart", {0}}}};
+      const DecodeResult result = RunDecode(request, composer.Samples(), index);
+      ASSERT_TRUE(result.Ok());
+      std::vector<std::string> decoded;
+      for (const Annotation& a : result.Annotations) decoded.push_back(a.Texts.front());
+      if (index == composedAt)
+        ExpectFramesDecoded(result.Annotations, frames, bit);
+      else
+        EXPECT_NE(decoded, (std::vector<std::string>{"A5", "3C"}))
+            << "composed at index " << composedAt << ", decoded at " << index;
+    }
+  }
+}
+
+TEST(DecodeRun, FramesAcrossChunkBoundariesAndProgress) {
+  // Bytes all through three chunks, some of them straddling a chunk's end.
+  SignalComposer composer(0xFF);
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 37));
+  const std::vector<Placed> frames = AppendUart(composer, 3, kUartBitAt2MHz, bytes, 23);
+  ASSERT_GT(composer.Size(), 2 * kChunkSamples);
+  std::vector<std::size_t> reported;
+  const DecodeResult result =
+      RunDecode({{Uart(3)}, {{"uart", {0}}}}, composer.Samples(), 0, {},
+                [&](std::size_t done, std::size_t total) {
+                  EXPECT_EQ(total, composer.Size());
+                  reported.push_back(done);
+                });
+  ASSERT_TRUE(result.Ok());
+  ExpectFramesDecoded(result.Annotations, frames, kUartBitAt2MHz);
+  std::vector<std::size_t> chunkEnds;
+  for (std::size_t end = kChunkSamples; end < composer.Size(); end += kChunkSamples)
+    chunkEnds.push_back(end);
+  chunkEnds.push_back(composer.Size());
+  EXPECT_EQ(reported, chunkEnds);
+}
+
+TEST(DecodeRun, SpiTransferBothDirections) {
+  SignalComposer composer;
+  const std::vector<std::uint8_t> mosi{0x9F, 0x00, 0x00, 0x5A};
+  const std::vector<std::uint8_t> miso{0xFF, 0xEF, 0x40, 0x18};
+  const std::vector<Placed> placed = AppendSpi(composer, {0, 1, 2, 3}, 5, mosi, miso);
+  DecodeRequest request{{{"spi", {{"clk", 0}, {"mosi", 1}, {"miso", 2}, {"cs", 3}}, {}}},
+                        {{"spi", {}}}};
+  const DecodeResult result = RunDecode(request, composer.Samples(), 1);
+  ASSERT_TRUE(result.Ok()) << result.Error->Message;
+  const std::vector<Annotation> out = OfClass(result, "spi", "mosi-data");
+  const std::vector<Annotation> in = OfClass(result, "spi", "miso-data");
+  ASSERT_EQ(out.size(), mosi.size());
+  ASSERT_EQ(in.size(), miso.size());
+  for (std::size_t i = 0; i < mosi.size(); ++i) {
+    EXPECT_EQ(std::stoi(out[i].Texts.back(), nullptr, 16), mosi[i]) << i;
+    EXPECT_EQ(std::stoi(in[i].Texts.back(), nullptr, 16), miso[i]) << i;
+    // From the first rising clock edge of the byte to the first of the next.
+    EXPECT_EQ(out[i].StartSample, placed[i].Start + 5) << i;
+    EXPECT_EQ(out[i].EndSample, placed[i].End + 5) << i;
+    EXPECT_EQ(in[i].StartSample, out[i].StartSample) << i;
+  }
+}
+
+TEST(DecodeRun, I2cWriteAndADecoderStackedOnIt) {
+  SignalComposer composer;
+  const std::vector<Placed> placed = AppendI2cWrite(composer, 4, 5, 10, 0x50, {0x12, 0xA7});
+  const DecodeRequest bare{{{"i2c", {{"scl", 4}, {"sda", 5}}, {}}}, {{"i2c", {}}}};
+  const DecodeResult result = RunDecode(bare, composer.Samples(), 2);
+  ASSERT_TRUE(result.Ok()) << result.Error->Message;
+  const std::vector<Annotation> start = OfClass(result, "i2c", "start");
+  const std::vector<Annotation> address = OfClass(result, "i2c", "address-write");
+  const std::vector<Annotation> data = OfClass(result, "i2c", "data-write");
+  const std::vector<Annotation> stop = OfClass(result, "i2c", "stop");
+  ASSERT_EQ(start.size(), 1u);
+  ASSERT_EQ(address.size(), 2u);  // the address, then its read/write bit
+  ASSERT_EQ(data.size(), 2u);
+  ASSERT_EQ(stop.size(), 1u);
+  EXPECT_EQ(address[0].Texts.front(), "Address write: 50");
+  EXPECT_EQ(data[0].Texts.front(), "Data write: 12");
+  EXPECT_EQ(address[1].Texts.front(), "Write");
+  EXPECT_EQ(data[1].Texts.front(), "Data write: A7");
+  // A byte spans its eight bits, from the first rising clock edge to the end of the eighth bit.
+  EXPECT_EQ(start[0].StartSample, 40u);
+  EXPECT_EQ(address[0].StartSample, placed[0].Start + 10);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(data[i].StartSample, placed[i + 1].Start + 10) << i;
+    EXPECT_EQ(data[i].EndSample, placed[i + 1].End - 10) << i;
+  }
+  EXPECT_EQ(stop[0].StartSample, placed[2].End + 20);
+
+  // Without a filter only the top of the stack reports.
+  const DecodeRequest stacked{{{"i2c", {{"scl", 4}, {"sda", 5}}, {}}, {"eeprom24xx", {}, {}}}, {}};
+  const DecodeResult eeprom = RunDecode(stacked, composer.Samples(), 2);
+  ASSERT_TRUE(eeprom.Ok()) << eeprom.Error->Message;
+  ASSERT_FALSE(eeprom.Annotations.empty());
+  for (const Annotation& a : eeprom.Annotations) EXPECT_EQ(a.Decoder, "eeprom24xx");
+}
+
+TEST(DecodeRun, ClassFilterKeepsOnlyTheNamedClasses) {
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kUartBitAt2MHz, {0x31, 0x32}, 20);
+  const DecoderInfo uart = *FindDecoder("uart");
+  const int data = uart.FindClass("rx-data"), start = uart.FindClass("rx-start");
+  const DecodeResult result =
+      RunDecode({{Uart(0)}, {{"uart", {data, start}}}}, composer.Samples(), 0);
+  ASSERT_TRUE(result.Ok());
+  std::map<std::string, int> counts;
+  for (const Annotation& a : result.Annotations) ++counts[a.Class];
+  EXPECT_EQ(counts, (std::map<std::string, int>{{"rx-data", 2}, {"rx-start", 2}}));
+}
+
+TEST(DecodeRun, CancelledBetweenChunksWithNothingKept) {
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kUartBitAt2MHz, std::vector<std::uint8_t>(900, 0x41), 10);
+  std::stop_source stop;
+  std::size_t chunks = 0;
+  const DecodeResult result = RunDecode({{Uart(0)}, {}}, composer.Samples(), 0, stop.get_token(),
+                                        [&](std::size_t, std::size_t) {
+                                          ++chunks;
+                                          stop.request_stop();
+                                        });
+  EXPECT_TRUE(result.Cancelled);
+  EXPECT_FALSE(result.Error);
+  EXPECT_TRUE(result.Annotations.empty());
+  EXPECT_EQ(chunks, 1u);
+}
+
+TEST(DecodeRun, RequestsThatCannotRunAreRefusedWithAReason) {
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kUartBitAt2MHz, {0x31}, 20);
+  struct Case {
+    const char* what;
+    DecodeRequest request;
+    std::uint32_t frequencyIndex;
+    ErrorKind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown decoder", {{{"uatr", {{"rx", 0}}, {}}}, {}}, 0, ErrorKind::Usage,
+       "unknown decoder 'uatr' (closest: uart"},
+      {"required channel missing", {{{"i2c", {{"scl", 0}}, {}}}, {}}, 0, ErrorKind::Usage,
+       "i2c needs its channel 'sda'"},
+      {"no such channel", {{{"uart", {{"rx", 0}, {"rxd", 1}}, {}}}, {}}, 0, ErrorKind::Usage,
+       "uart has no channel 'rxd' (it has rx, tx)"},
+      {"channel out of range", {{{"uart", {{"rx", 8}}, {}}}, {}}, 0, ErrorKind::Usage,
+       "uart channel 'rx' must be one of ch1..ch8"},
+      {"channel twice", {{{"uart", {{"rx", 2}, {"tx", 2}}, {}}}, {}}, 0, ErrorKind::Usage,
+       "ch3 is assigned twice"},
+      {"no such option", {{{"uart", {{"rx", 0}}, {{"baud", std::int64_t{9600}}}}}, {}}, 0,
+       ErrorKind::Usage, "uart has no option 'baud' (it has baudrate,"},
+      {"wrong value type", {{{"uart", {{"rx", 0}}, {{"baudrate", std::string("fast")}}}}, {}}, 0,
+       ErrorKind::Usage, "uart option 'baudrate' must be an integer, not 'fast'"},
+      {"value not listed", {{{"uart", {{"rx", 0}}, {{"parity", std::string("maybe")}}}}, {}}, 0,
+       ErrorKind::Usage, "uart option 'parity' must be one of none, odd, even"},
+      {"upper decoder at the bottom", {{{"eeprom24xx", {}, {}}}, {}}, 0, ErrorKind::Usage,
+       "eeprom24xx decodes the output of another decoder"},
+      {"stack that does not fit", {{Uart(0), {"eeprom24xx", {}, {}}}, {}}, 0, ErrorKind::Usage,
+       "eeprom24xx cannot be stacked on uart"},
+      {"class of a decoder not stacked", {{Uart(0)}, {{"spi", {}}}}, 0, ErrorKind::Usage,
+       "annotations of 'spi' asked for, but it is not in the decoder stack"},
+      {"no time base", {{Uart(0)}, {}}, 4, ErrorKind::NoTimeBase,
+       "the capture's frequency index 4 is none of the four known ones"},
+      {"decoder error before data", {{Uart(0, 0)}, {}}, 0, ErrorKind::Engine,
+       "the decoder did not start: ZeroDivisionError"},
+  };
+  for (const Case& c : cases) {
+    const DecodeResult result = RunDecode(c.request, composer.Samples(), c.frequencyIndex);
+    ASSERT_TRUE(result.Error) << c.what;
+    EXPECT_EQ(result.Error->Kind, c.kind) << c.what;
+    EXPECT_EQ(result.Error->Message.rfind(c.message, 0), 0u)
+        << c.what << ": " << result.Error->Message;
+    EXPECT_TRUE(result.Annotations.empty()) << c.what;
+  }
+}
+
+TEST(DecodeRun, ADecoderFailingPartWayGivesAnErrorAndNoAnnotations) {
+  ASSERT_EQ(kFixtureDecoders, 0);
+  SignalComposer composer;
+  for (int i = 0; i < 3000; ++i) {
+    composer.Set(0, i % 2 == 1);
+    composer.Hold(50);
+  }
+  const DecodeRequest fine{{{"korvex_fault", {{"data", 0}}, {{"fail_at", std::int64_t{1'000'000}}}}}, {}};
+  const DecodeResult whole = RunDecode(fine, composer.Samples(), 0);
+  ASSERT_TRUE(whole.Ok()) << whole.Error->Message;
+  EXPECT_EQ(whole.Annotations.size(), 1500u);
+
+  const DecodeRequest faulty{{{"korvex_fault", {{"data", 0}}, {{"fail_at", std::int64_t{70'000}}}}}, {}};
+  const DecodeResult failed = RunDecode(faulty, composer.Samples(), 0);
+  ASSERT_TRUE(failed.Error);
+  EXPECT_EQ(failed.Error->Kind, ErrorKind::Engine);
+  EXPECT_NE(failed.Error->Message.find("fault injected at sample 70050"), std::string::npos)
+      << failed.Error->Message;
+  EXPECT_TRUE(failed.Annotations.empty()) << "nothing of a failed run is kept";
+
+  // The engine goes on working after a decoder's failure.
+  EXPECT_TRUE(RunDecode(fine, composer.Samples(), 0).Ok());
+}
+
+}  // namespace
+}  // namespace kvx::decode

@@ -1,0 +1,269 @@
+// The Decode window on the real main window, offscreen: opening it, decoding the capture on
+// screen off the user-interface thread, the class filter, centring the diagram on a row,
+// decoding a new capture again, saving the table, errors, and cancelling on close.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/additions.h"
+#include "app/form_view.h"
+#include "decode/annotation_table.h"
+#include "decode/composed_signals.h"
+#include "decode/decode_window.h"
+#include "platform/scroll_box.h"
+#include "support/form_fixture.h"
+#include "view/label_column_menu.h"
+
+namespace kvx::decode {
+namespace {
+
+using kvx::testing::AppendUart;
+using kvx::testing::FormFixture;
+using kvx::testing::SignalComposer;
+
+constexpr double kBit = 2e6 / 115200;
+constexpr int kDecodeWaitMs = 20000;
+
+SampleBuffer UartCapture(const std::vector<std::uint8_t>& bytes, int channel, std::size_t gap) {
+  SignalComposer composer(0xFF);
+  AppendUart(composer, channel, kBit, bytes, gap);
+  return composer.Samples();
+}
+
+void Install(FormFixture& f, const SampleBuffer& samples, std::uint8_t frequencyIndex = 0) {
+  f.form->ActiveSettings.FrequencyIndex = frequencyIndex;
+  f.form->SampleBuffer = samples;
+  f.form->BuildTraces();
+  f.form->InstallCapture();
+  f.form->PaintBox1->Repaint();
+}
+
+struct DecodeFixture {
+  DecodeFixture() : additions(new WindowAdditions(*f.form)) {}
+
+  DecodeWindow* OpenByShortcut() {
+    f.form->activateWindow();
+    QTest::keyClick(f.form->PaintBox1, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* window = f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+    if (window != nullptr) (void)QTest::qWaitForWindowExposed(window);
+    return window;
+  }
+  template <typename T>
+  T* Child(DecodeWindow* w, const char* name) {
+    return w->findChild<T*>(QLatin1String(name));
+  }
+  void Choose(DecodeWindow* w, const QString& id) {
+    auto* list = Child<QTreeWidget>(w, "DecoderList");
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->data(0, Qt::UserRole).toString() == id)
+        list->setCurrentItem(list->topLevelItem(i));
+  }
+  void SetChannel(DecodeWindow* w, const char* id, int channel) {
+    auto* combo = w->findChild<QComboBox*>(QStringLiteral("Channel_%1").arg(QLatin1String(id)));
+    ASSERT_NE(combo, nullptr) << id;
+    combo->setCurrentIndex(combo->findData(channel));
+  }
+  // The texts of the Text column, as shown.
+  QStringList Column(DecodeWindow* w, int column) {
+    const QAbstractItemModel* model = Child<QTableView>(w, "ResultsTable")->model();
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+      texts << model->index(row, column).data().toString();
+    return texts;
+  }
+  QString Status(DecodeWindow* w) { return Child<QLabel>(w, "DecodeStatus")->text(); }
+  bool WaitForStatus(DecodeWindow* w, const QString& start) {
+    return QTest::qWaitFor([&] { return Status(w).startsWith(start); }, kDecodeWaitMs);
+  }
+
+  FormFixture f;
+  WindowAdditions* additions;
+};
+
+TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
+  DecodeFixture d;
+  QAction* item = nullptr;
+  for (QAction* action : d.additions->Menu().Menu()->actions())
+    if (action->text() == QLatin1String("Decode...")) item = action;
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+  for (QAction* menu : d.f.form->menuBar()->actions())
+    if (menu->menu() != nullptr) EXPECT_FALSE(menu->menu()->actions().contains(item));
+
+  DecodeWindow* w = d.OpenByShortcut();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->isWindow());
+  EXPECT_EQ(w->parentWidget(), d.f.form.get());
+  item->trigger();
+  EXPECT_EQ(d.f.form->findChildren<DecodeWindow*>().size(), 1) << "one window, shown again";
+
+  // The list holds the library's decoders of samples, and filters on name and description.
+  auto* list = d.Child<QTreeWidget>(w, "DecoderList");
+  EXPECT_GT(list->topLevelItemCount(), 50);
+  d.Child<QLineEdit>(w, "DecoderFilter")->setText(QStringLiteral("inter-integrated"));
+  QStringList visible;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    if (!list->topLevelItem(i)->isHidden())
+      visible << list->topLevelItem(i)->data(0, Qt::UserRole).toString();
+  EXPECT_TRUE(visible.contains(QStringLiteral("i2c"))) << visible.join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(visible.contains(QStringLiteral("uart")));
+
+  // Return in the filter takes the first decoder shown.
+  QTest::keyClick(d.Child<QLineEdit>(w, "DecoderFilter"), Qt::Key_Return);
+  EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toString(), visible.front());
+
+  // Channels: required first, preset to the next free ones; options typed, at their defaults.
+  d.Choose(w, QStringLiteral("i2c"));
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_scl"))->currentText(), "ch1");
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_sda"))->currentText(), "ch2");
+  d.Choose(w, QStringLiteral("uart"));
+  EXPECT_EQ(w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->value(), 115200);
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Option_parity"))->currentText(), "none");
+  // Both of uart's channels are optional: the first is preset all the same.
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "ch1");
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_tx"))->currentText(), "(none)");
+}
+
+TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
+  DecodeFixture d;
+  const std::vector<std::uint8_t> bytes{0x4B, 0x6F, 0x72, 0x76, 0x65, 0x78};
+  Install(d.f, UartCapture(bytes, 2, 3000));
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 2);
+  QTest::mouseClick(d.Child<QPushButton>(w, "RunButton"), Qt::LeftButton);
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("66 annotations"))) << d.Status(w).toStdString();
+
+  auto* classes = d.Child<QComboBox>(w, "ClassFilter");
+  classes->setCurrentIndex(classes->findData(QStringLiteral("rx-data")));
+  EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn),
+            (QStringList{"4B", "6F", "72", "76", "65", "78"}));
+  EXPECT_EQ(d.Column(w, AnnotationTable::ClassColumn), QStringList(6, QStringLiteral("rx-data")));
+  // The first frame starts after 3000 idle samples (1.5 ms); its data bits one bit later.
+  const QString start = d.Column(w, AnnotationTable::StartColumn).front();
+  EXPECT_TRUE(start == "0.0015085" || start == "0.0015090") << start.toStdString();
+
+  // A double click centres the start of the row's annotation as Goto centres a cursor.
+  d.f.form->N8001->trigger();  // 800 %
+  auto* table = d.Child<QTableView>(w, "ResultsTable");
+  const QModelIndex last = table->model()->index(5, 0);
+  const auto* model = w->findChild<AnnotationTable*>();
+  ASSERT_NE(model, nullptr);
+  d.f.form->ScrollBox1->SetHorzPosition(0);
+  FormView& view = d.additions->View();
+  const std::int32_t x = static_cast<std::int32_t>(
+      model->Annotations().at(static_cast<std::size_t>(
+          static_cast<const QSortFilterProxyModel*>(table->model())->mapToSource(last).row()))
+          .StartSample * 8);
+  view.CentreOn(x);
+  const int expected = d.f.form->ScrollBox1->HorzPosition();
+  ASSERT_GT(expected, 0);
+  d.f.form->ScrollBox1->SetHorzPosition(0);
+  table->scrollTo(last);
+  const QRect cell = table->visualRect(last);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), expected);
+  EXPECT_EQ(expected, x - d.f.form->ScrollBox1->width() / 2);
+
+  // A new capture on screen is decoded again with the same decoder and channels.
+  Install(d.f, UartCapture({0x01, 0x02}, 2, 100));
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("22 annotations"))) << d.Status(w).toStdString();
+  EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn), (QStringList{"01", "02"}))
+      << "the class filter stays";
+}
+
+TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
+  DecodeFixture d;
+  // At 200 kHz and 9600 baud a bit is 20.83 samples.
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
+  Install(d.f, composer.Samples(), 1);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->setValue(9600);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("22 annotations"))) << d.Status(w).toStdString();
+  auto* classes = d.Child<QComboBox>(w, "ClassFilter");
+  classes->setCurrentIndex(classes->findData(QStringLiteral("rx-data")));
+
+  const QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("bytes"));
+  d.f.ui.FileAnswers.push_back(path);
+  QTest::mouseClick(d.Child<QPushButton>(w, "SaveCsvButton"), Qt::LeftButton);
+  std::ifstream in((path + QStringLiteral(".csv")).toStdString());
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string csv = text.str();
+  EXPECT_EQ(csv.rfind("decoder,class,start_sample,end_sample,start_s,end_s,texts\nuart,rx-data,", 0),
+            0u)
+      << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+  EXPECT_NE(csv.find(",41\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",42\n"), std::string::npos) << csv;
+
+  // Over an existing file only when the user agrees.
+  d.f.ui.FileAnswers.push_back(path + QStringLiteral(".csv"));
+  d.f.ui.MessageAnswers.push_back(mbCancel);
+  classes->setCurrentIndex(0);
+  w->SaveTable();
+  ASSERT_EQ(d.f.ui.Messages.size(), 1u);
+  EXPECT_EQ(d.f.ui.Messages.back().Kind, MessageKind::Confirmation);
+  std::ifstream again((path + QStringLiteral(".csv")).toStdString());
+  std::stringstream kept;
+  kept << again.rdbuf();
+  EXPECT_EQ(kept.str(), csv);
+}
+
+TEST(DecodeWindow, ReportsWhatCannotBeDecodedAndCancelsOnClose) {
+  DecodeFixture d;
+  Install(d.f, UartCapture({0x41}, 0, 50), 7);  // from a file: no time base
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("i2c"));
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("Not decoded: ")));
+  EXPECT_TRUE(d.Status(w).contains(QStringLiteral("frequency index 7"))) << d.Status(w).toStdString();
+
+  d.SetChannel(w, "sda", 0);  // scl is ch1 too
+  Install(d.f, UartCapture({0x41}, 0, 50), 0);
+  d.Choose(w, QStringLiteral("i2c"));
+  d.SetChannel(w, "scl", 1);
+  d.SetChannel(w, "sda", 1);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("Not decoded: ch2 is assigned twice")))
+      << d.Status(w).toStdString();
+
+  // A long run, then the window closes: nothing of it arrives afterwards.
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, std::vector<std::uint8_t>(6000, 0x55), 10);
+  Install(d.f, composer.Samples(), 0);
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  w->Run();
+  EXPECT_TRUE(d.Child<QProgressBar>(w, "DecodeProgress")->isVisible());
+  w->close();
+  QTest::qWait(300);
+  EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 0);
+  EXPECT_FALSE(d.Child<QProgressBar>(w, "DecodeProgress")->isVisible());
+}
+
+}  // namespace
+}  // namespace kvx::decode
