@@ -8,6 +8,7 @@
 #include "capture/build_traces.h"
 #include "cursors/cursor_model.h"
 #include "device/acquisition.h"
+#include "device/window_acquisition_host.h"
 #include "dialogs/about.h"
 #include "platform/paint_box.h"
 #include "platform/scroll_box.h"
