@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
@@ -55,11 +56,23 @@ MessageButton QtUiServices::MessageBox(const MessageBoxRequest& request) {
 std::optional<QString> QtUiServices::OpenFileName(const FileDialogRequest& request) {
   QString selected;
   const QString filters = ToQtNameFilters(request.Filter, &selected, request.FilterIndex);
-  const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                    lastOpened_, filters, &selected);
-  if (name.isEmpty()) return std::nullopt;
-  lastOpened_ = name;
-  return name;
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Whatever name the user types comes back, so that the program's own checks answer for a
+  // file that does not exist. A native open dialog would refuse such a name with its own box.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+  dialog.selectNameFilter(selected);
+  if (!lastOpened_.isEmpty()) {
+    dialog.setDirectory(QFileInfo(lastOpened_).absolutePath());
+    dialog.selectFile(lastOpened_);
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList names = dialog.selectedFiles();
+  if (names.isEmpty() || names.front().isEmpty()) return std::nullopt;
+  lastOpened_ = names.front();
+  return lastOpened_;
 }
 
 std::optional<QString> QtUiServices::SaveFileName(const FileDialogRequest& request) {
