@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/app_info.h"
+#include "app/command_line.h"
 #include "app/sdimain.h"
 #include "dialogs/about.h"
 #include "platform/image_list.h"
@@ -20,6 +22,9 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication::setApplicationName(QStringLiteral("korvex"));
+  QCoreApplication::setApplicationVersion(QLatin1String(kvx::kVersion));
+  kvx::AnswerHelpOrVersion(argc, argv);
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "korvex: no display (DISPLAY is not set); to run it headless use: "
@@ -28,15 +33,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("korvex"));
-  QApplication::setApplicationVersion(QLatin1String(kvx::kVersion));
   QApplication::setWindowIcon(kvx::ApplicationIcon());
+  // Qt has taken its own options out of the arguments; anything else unknown ends here.
+  QCommandLineParser commandLine;
+  kvx::DescribeCommandLine(commandLine);
+  commandLine.process(app);
+  const QStringList files = commandLine.positionalArguments();
+  if (files.size() > 1) {
+    std::fputs("korvex: only one FILE can be opened\n", stderr);
+    return 1;
+  }
 
   kvx::QtUiServices ui;
   kvx::TSDIAppForm form(ui);
   kvx::TAboutBox aboutBox;
   form.SetAboutBox(&aboutBox);
   form.show();
+  if (!files.isEmpty()) kvx::OpenAtStart(form, files.front());
   app.exec();
   return 0;
 }
