@@ -5,6 +5,7 @@
 
 #include "platform/dialog_font.h"
 #include "platform/ui_services.h"
+#include "platform/window_placement.h"
 
 namespace kvx {
 
@@ -77,6 +78,7 @@ TfrmPreferences::TfrmPreferences(UiServices& ui, QWidget* owner) : QDialog(owner
 
 void TfrmPreferences::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  CentreOnScreen(*this);
   FormShow();
 }
 
