@@ -75,6 +75,9 @@ TSDIAppForm::TSDIAppForm(UiServices& ui, QWidget* parent) : QMainWindow(parent),
   YZShowsTime = true;
 
   ShowSettingsSummary();
+  ToolButton11->setAccessibleDescription(
+      QString::fromStdString(ActiveCursorDescription(ToolButton11->ImageIndex())));
+  ShowDiagramDescription();
   SetSerialLink(std::make_unique<SerialPort>());
   FormCreate();
 }

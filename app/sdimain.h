@@ -213,6 +213,8 @@ class TSDIAppForm : public QMainWindow {
   void SetSerialLink(std::unique_ptr<SerialLink> link);
   const kvx::Acquisition& CurrentAcquisition() const { return *Acquisition_; }
   void InstallCapture();
+  // The diagram's text alternative for assistive technology: what it shows now.
+  void ShowDiagramDescription();
   void appEvKVXActivate();
 
   // ---- Acquisition settings (settings/) ------------------------------------------------------
