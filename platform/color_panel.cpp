@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 #include "platform/accessibility.h"
 
@@ -43,14 +42,15 @@ void ColorPanel::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// The keyboard focus shows as a dotted frame inside the swatch, black or white, whichever
+// stands out against its colour.
 void ColorPanel::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   if (!hasFocus()) return;
+  const int luminance = (299 * RedOf(color_) + 587 * GreenOf(color_) + 114 * BlueOf(color_)) / 1000;
   QPainter painter(this);
-  QStyleOptionFocusRect focus;
-  focus.initFrom(this);
-  focus.rect = contentsRect().adjusted(1, 1, -1, -1);
-  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  painter.setPen(QPen(luminance > 127 ? Qt::black : Qt::white, 1, Qt::DotLine));
+  painter.drawRect(contentsRect().adjusted(2, 2, -3, -3));
 }
 
 QString ColorDescription(TColor color) {
