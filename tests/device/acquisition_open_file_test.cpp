@@ -13,6 +13,7 @@
 #include "device/protocol.h"
 #include "files/file_commands_support.h"
 #include "sim/simulated_device.h"
+#include "support/fault_name.h"
 #include "support/form_fixture.h"
 #include "support/hand_made_capture.h"
 #include "support/window_acquisition.h"
@@ -168,15 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{sim::Fault::NoCrc, "CRC not sent by device.\nError code: 4"},
                       FailureCase{sim::Fault::ShortBlock,
                                   "Device present but response error.\nError code: 2"}),
-    [](const auto& info) {
-      for (const sim::FaultInfo& fault : sim::AllFaults())
-        if (fault.Mode == info.param.fault) {
-          std::string name(fault.Name);
-          std::erase(name, '-');
-          return name;
-        }
-      return std::string("unknown");
-    });
+    [](const auto& info) { return FaultParameterName(info.param.fault); });
 
 TEST_F(OpenDuringAcquisition, WithoutAFileASaveWritesWhatHasArrivedDuringAndAfterAFailure) {
   sim::SimulatedDevice device(

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/file_io.h"
+#include "support/failing_write.h"
 
 namespace kvx {
 namespace {
@@ -58,19 +59,6 @@ int RunUnprivileged(const std::function<int()>& work) {
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
-}
-
-// write(2) that writes `budget` bytes in all and then fails as a full disk does.
-WriteCall FailingAfter(std::size_t budget) {
-  return [budget](int fd, const void* data, std::size_t size) mutable -> ssize_t {
-    if (budget == 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    const ssize_t n = ::write(fd, data, std::min(size, budget));
-    if (n > 0) budget -= static_cast<std::size_t>(n);
-    return n;
-  };
 }
 
 class FolderPermissions : public ::testing::Test {
@@ -129,7 +117,7 @@ TEST_F(FolderPermissions, AWritableFileInAFolderWeMayNotWriteIsOverwrittenInPlac
         if (WriteCaptureFile((dir_ / "theirs.kvx").string(), image)) failures |= 2;
         if (WriteCaptureFile((dir_ / "new.kvx").string(), image)) failures |= 4;
         // In place there is no old file to fall back on: a write that fails is a failure.
-        if (WriteCaptureFile((dir_ / "short.kvx").string(), image, FailingAfter(100)))
+        if (WriteCaptureFile((dir_ / "short.kvx").string(), image, testing::FailingAfter(100, ENOSPC)))
           failures |= 8;
         return failures;
       },

@@ -58,6 +58,10 @@ class TypeIntoFileDialog : public QObject {
     auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
     if (edit == nullptr || buttons == nullptr) return;
     if (step_ == kType) {
+      // The name field has the keyboard focus in the dialog the user sees; the dialog relies on
+      // it to drop what it selected for a partial name typed on the way.
+      QApplication::setActiveWindow(dialog);
+      edit->setFocus(Qt::OtherFocusReason);
       edit->clear();
       QTest::keyClicks(edit, name_);
       step_ = kPressOpen;
