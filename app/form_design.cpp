@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 
 #include "app/sdimain.h"
+#include "cursors/cursor_model.h"
 #include "platform/paint_box.h"
 #include "platform/scroll_box.h"
+#include "platform/splitter.h"
 #include "platform/status_bar.h"
 #include "view/label_column.h"
 
@@ -157,7 +159,7 @@ void TSDIAppForm::BuildFormDesign() {
   column->setSpacing(0);
   setCentralWidget(central);
 
-  Splitter1 = new QSplitter(Qt::Horizontal, central);
+  Splitter1 = new Splitter(Qt::Horizontal, central);
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
   Splitter1->setOpaqueResize(true);
   Splitter1->setChildrenCollapsible(false);  // no snapping shut
@@ -184,6 +186,7 @@ void TSDIAppForm::BuildFormDesign() {
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({kLabelColumnWidth, 1000});
+  Splitter1->handle(1)->setAccessibleName(QStringLiteral("Width of the channel label column"));
 
   StatusBar = new kvx::StatusBar({{60, QStringLiteral("Zoom")},
                                   {60, QStringLiteral("Time at the pointer")},
@@ -254,6 +257,11 @@ void TSDIAppForm::ConnectHandlers() {
   menuToggle(Ycursor1, &TSDIAppForm::Ycursor1Click);
   menuToggle(Zcursor1, &TSDIAppForm::Zcursor1Click);
   connect(ToolButton11, &QToolButton::clicked, this, &TSDIAppForm::ToolButton11Click);
+  // The picture names the active cursor; assistive technology hears it in words.
+  connect(ToolButton11, &ToolButton::ImageIndexChanged, this, [this](int imageIndex) {
+    ToolButton11->setAccessibleDescription(
+        QString::fromStdString(ActiveCursorDescription(imageIndex)));
+  });
   connect(ToolButton13, &QToolButton::clicked, this, &TSDIAppForm::ToolButton13Click);
   connect(ToolButton14, &QToolButton::clicked, this, &TSDIAppForm::ToolButton14Click);
   connect(ToolButton15, &QToolButton::clicked, this, &TSDIAppForm::ToolButton15Click);

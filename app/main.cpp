@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/additions.h"
 #include "app/app_info.h"
+#include "app/command_line.h"
 #include "app/sdimain.h"
 #include "dialogs/about.h"
 #include "platform/image_list.h"
@@ -21,6 +23,9 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication::setApplicationName(QStringLiteral("korvex"));
+  QCoreApplication::setApplicationVersion(QLatin1String(kvx::kVersion));
+  kvx::AnswerHelpOrVersion(argc, argv);
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "korvex: no display (DISPLAY is not set); to run it headless use: "
@@ -29,9 +34,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("korvex"));
-  QApplication::setApplicationVersion(QLatin1String(kvx::kVersion));
   QApplication::setWindowIcon(kvx::ApplicationIcon());
+  // Lets the desktop match the window to its entry (its icon, its name) on Wayland.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.korvex.Korvex"));
+  // Qt has taken its own options out of the arguments; anything else unknown ends here.
+  QCommandLineParser commandLine;
+  kvx::DescribeCommandLine(commandLine);
+  commandLine.process(app);
+  const QStringList files = commandLine.positionalArguments();
+  if (files.size() > 1) {
+    std::fputs("korvex: only one FILE can be opened\n", stderr);
+    return 1;
+  }
 
   kvx::QtUiServices ui;
   kvx::TSDIAppForm form(ui);
@@ -39,6 +53,7 @@ int main(int argc, char** argv) {
   kvx::TAboutBox aboutBox;
   form.SetAboutBox(&aboutBox);
   form.show();
+  if (!files.isEmpty()) kvx::OpenAtStart(form, files.front());
   app.exec();
   return 0;
 }

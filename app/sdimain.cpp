@@ -8,6 +8,7 @@
 #include "capture/build_traces.h"
 #include "cursors/cursor_model.h"
 #include "device/acquisition.h"
+#include "device/window_acquisition_host.h"
 #include "dialogs/about.h"
 #include "platform/paint_box.h"
 #include "platform/scroll_box.h"
@@ -74,6 +75,9 @@ TSDIAppForm::TSDIAppForm(UiServices& ui, QWidget* parent) : QMainWindow(parent),
   YZShowsTime = true;
 
   ShowSettingsSummary();
+  ToolButton11->setAccessibleDescription(
+      QString::fromStdString(ActiveCursorDescription(ToolButton11->ImageIndex())));
+  ShowDiagramDescription();
   SetSerialLink(std::make_unique<SerialPort>());
   FormCreate();
 }

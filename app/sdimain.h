@@ -32,7 +32,6 @@ class QToolBar;
 namespace kvx {
 
 class Acquisition;
-class AcquisitionHost;
 class PaintBox;
 class SerialLink;
 class PanelBox;
@@ -41,6 +40,7 @@ class ScrollBox;
 class StatusBar;
 class TAboutBox;
 class UiServices;
+class WindowAcquisitionHost;
 
 class TSDIAppForm : public QMainWindow {
   Q_OBJECT
@@ -213,6 +213,8 @@ class TSDIAppForm : public QMainWindow {
   void SetSerialLink(std::unique_ptr<SerialLink> link);
   const kvx::Acquisition& CurrentAcquisition() const { return *Acquisition_; }
   void InstallCapture();
+  // The diagram's text alternative for assistive technology: what it shows now.
+  void ShowDiagramDescription();
   void appEvKVXActivate();
 
   // ---- Acquisition settings (settings/) ------------------------------------------------------
@@ -223,6 +225,9 @@ class TSDIAppForm : public QMainWindow {
 
   // ---- Capture files (files/) --------------------------------------------------------------
   void FileOpen1Execute();
+  // The part of Open after its dialog: reads, checks and shows the capture file at `path`, or
+  // shows the box that says why not and changes nothing. True when the file is on screen.
+  bool OpenCaptureFile(const QString& path);
   void FileSave1Execute();
 
   // ---- Preferences (dialogs/) --------------------------------------------------------------
@@ -247,7 +252,7 @@ class TSDIAppForm : public QMainWindow {
   TAboutBox* AboutBox = nullptr;
   // The open serial port belongs to the acquisition from GO to STOP.
   std::unique_ptr<SerialLink> Port;
-  std::unique_ptr<kvx::AcquisitionHost> AcquisitionHost_;
+  std::unique_ptr<WindowAcquisitionHost> AcquisitionHost_;
   std::unique_ptr<kvx::Acquisition> Acquisition_;
 };
 

@@ -17,6 +17,12 @@ std::int32_t SelectNextCursor(std::int32_t activeImageIndex, const CursorSwitche
   return kNoCursorImage;
 }
 
+std::string ActiveCursorDescription(std::int32_t activeImageIndex) {
+  constexpr std::string_view kLetters[] = {"X", "Y", "Z"};
+  const std::optional<CursorId> active = CursorFromImageIndex(activeImageIndex);
+  return "Active cursor: " + std::string(active ? kLetters[CursorNumber(*active)] : "none");
+}
+
 std::int32_t PairDistance(std::int32_t a, std::int32_t b) {
   const std::int64_t d = std::llabs(std::int64_t{a} - b);
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kvx {
@@ -38,6 +39,10 @@ using CursorSwitches = std::array<bool, 3>;
 // switched-on one in the cycle X -> Y -> Z -> X, starting after the active one and coming back
 // to it last. kNoCursorImage when none is on. An index that names no cursor starts at X.
 std::int32_t SelectNextCursor(std::int32_t activeImageIndex, const CursorSwitches& on);
+
+// What assistive technology hears of the "Set Active Cursor" button: "Active cursor: Y", or
+// "Active cursor: none" while no cursor is on.
+std::string ActiveCursorDescription(std::int32_t activeImageIndex);
 
 // Status panels and texts of each cursor.
 struct CursorPanel {

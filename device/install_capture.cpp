@@ -6,6 +6,7 @@
 #include "cursors/cursor_model.h"
 #include "platform/paint_box.h"
 #include "platform/status_bar.h"
+#include "view/diagram_description.h"
 #include "view/zoom.h"
 
 namespace kvx {
@@ -37,7 +38,15 @@ void TSDIAppForm::InstallCapture() {
         panel.Panel, QString::fromUtf8(panel.NoneText.data(), qsizetype(panel.NoneText.size())));
   }
   for (int panel : {5, 6, 7}) StatusBar->SetPanelText(panel, QString());
+  ShowDiagramDescription();
   emit CaptureInstalled();
+}
+
+// Both roads of a capture (acquisition and file) come through InstallCapture, so the text
+// alternative is renewed there, for the samples and the frequency now in place.
+void TSDIAppForm::ShowDiagramDescription() {
+  PaintBox1->setAccessibleDescription(QString::fromStdString(
+      DiagramDescription(SampleBuffer.size(), ActiveSettings.FrequencyIndex)));
 }
 
 // Another application may have drawn over the diagram while we were inactive.

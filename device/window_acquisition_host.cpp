@@ -16,7 +16,13 @@ QString ToQString(std::string_view text) {
 }
 }  // namespace
 
-void WindowAcquisitionHost::CommitSettings() { form_.CommitSettings(); }
+void WindowAcquisitionHost::CommitSettings() {
+  form_.CommitSettings();
+  committed_ = form_.ActiveSettings;
+  // The bar measures this acquisition. Settings and Open keep its maximum at the pending buffer
+  // size, except for a file opened during the previous acquisition, which left the bar to it.
+  form_.ProgressBar->SetMaximum(static_cast<int>(committed_.BufferSize));
+}
 
 CaptureSettings WindowAcquisitionHost::ActiveSettings() const { return form_.ActiveSettings; }
 
@@ -39,6 +45,7 @@ void WindowAcquisitionHost::SetTimer(bool enabled, std::uint32_t intervalMs) {
 }
 
 void WindowAcquisitionHost::SetRunning(bool running) {
+  if (running) mirrorsWindow_ = true;
   form_.ToolButton18->setEnabled(!running);
   form_.ToolButton19->setEnabled(!running);
   form_.ToolButton20->setEnabled(running);
@@ -56,13 +63,29 @@ std::uint32_t WindowAcquisitionHost::SetProgress(std::uint32_t position) {
   return static_cast<std::uint32_t>(form_.ProgressBar->Position());
 }
 
-void WindowAcquisitionHost::ClearSamples() { form_.SampleBuffer.clear(); }
+void WindowAcquisitionHost::ClearSamples() {
+  samples_.clear();
+  if (mirrorsWindow_) form_.SampleBuffer.clear();
+}
 
 void WindowAcquisitionHost::AppendSamples(std::span<const Sample> samples) {
-  form_.SampleBuffer.insert(form_.SampleBuffer.end(), samples.begin(), samples.end());
+  samples_.insert(samples_.end(), samples.begin(), samples.end());
+  if (mirrorsWindow_)
+    form_.SampleBuffer.insert(form_.SampleBuffer.end(), samples.begin(), samples.end());
 }
 
 void WindowAcquisitionHost::CaptureComplete() {
+  if (!mirrorsWindow_) {
+    // The window shows a file opened meanwhile. The device's capture takes its place as if no
+    // file had been opened: its own samples, and the settings that describe them (readouts,
+    // summary, what Save writes). The pending settings and the trigger pattern stay as the file
+    // set them: they are the user's choice for the next GO.
+    form_.SampleBuffer = samples_;
+    form_.ActiveSettings = committed_;
+    form_.ShowSettingsSummary();
+    form_.ProgressBar->SetMaximum(static_cast<int>(committed_.BufferSize));
+    mirrorsWindow_ = true;
+  }
   form_.BuildTraces();
   form_.InstallCapture();
   form_.PaintBox1->Repaint();

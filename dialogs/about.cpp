@@ -7,6 +7,7 @@
 #include "app/app_info.h"
 #include "platform/dialog_font.h"
 #include "platform/image_list.h"
+#include "platform/window_placement.h"
 
 namespace kvx {
 
@@ -61,6 +62,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
 void TAboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  CentreOnScreen(*this);
   OKButton->setFocus(Qt::OtherFocusReason);
 }
 

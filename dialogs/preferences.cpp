@@ -5,29 +5,9 @@
 
 #include "platform/dialog_font.h"
 #include "platform/ui_services.h"
+#include "platform/window_placement.h"
 
 namespace kvx {
-
-ColorPanel::ColorPanel(QWidget* parent) : QFrame(parent) {
-  setFrameStyle(QFrame::Panel | QFrame::Raised);
-  setAutoFillBackground(true);
-  setCursor(Qt::PointingHandCursor);
-  SetColor(clBlack);
-}
-
-void ColorPanel::SetColor(TColor color) {
-  color_ = color;
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(RedOf(color), GreenOf(color), BlueOf(color)));
-  setPalette(palette);
-  setAccessibleDescription(
-      QColor(RedOf(color), GreenOf(color), BlueOf(color)).name(QColor::HexRgb));
-}
-
-void ColorPanel::mousePressEvent(QMouseEvent* event) {
-  QFrame::mousePressEvent(event);
-  if (OnMouseDown) OnMouseDown(this);
-}
 
 TfrmPreferences::TfrmPreferences(UiServices& ui, QWidget* owner) : QDialog(owner), ui_(ui) {
   setObjectName(QStringLiteral("frmPreferences"));
@@ -71,12 +51,15 @@ TfrmPreferences::TfrmPreferences(UiServices& ui, QWidget* owner) : QDialog(owner
   btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setGeometry(104, 112, 75, 25);
+  // The swatches come first in the Tab order, but Return on opening still means OK.
+  btnOK->setFocus();
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmPreferences::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  CentreOnScreen(*this);
   FormShow();
 }
 

@@ -3,8 +3,8 @@
 // Made for one use; the main window takes the two colours on OK.
 #include <QDialog>
 #include <QFrame>
-#include <functional>
 
+#include "platform/color_panel.h"
 #include "view/color.h"
 
 class QLabel;
@@ -13,22 +13,6 @@ class QPushButton;
 namespace kvx {
 
 class UiServices;
-
-// A colour swatch that reports a press of any mouse button.
-class ColorPanel : public QFrame {
-  Q_OBJECT
- public:
-  explicit ColorPanel(QWidget* parent);
-  void SetColor(TColor color);
-  TColor Color() const { return color_; }
-  std::function<void(ColorPanel* sender)> OnMouseDown;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-
- private:
-  TColor color_ = clBlack;
-};
 
 class TfrmPreferences : public QDialog {
   Q_OBJECT

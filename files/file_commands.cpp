@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/sdimain.h"
+#include "device/acquisition.h"
 #include "device/acquisition_host.h"
+#include "device/window_acquisition_host.h"
 #include "files/capture_image.h"
 #include "files/capture_load.h"
 #include "files/file_io.h"
@@ -64,28 +66,36 @@ bool NameTaken(const std::string& path) {
 void TSDIAppForm::FileOpen1Execute() {
   const std::optional<QString> chosen = Ui().OpenFileName({kFileFilter, kFileFilterIndex});
   if (!chosen) return;
+  OpenCaptureFile(*chosen);
+}
 
+bool TSDIAppForm::OpenCaptureFile(const QString& path) {
   // Existence is decided by the read itself, so a file deleted after the dialog answered is
   // reported as missing, not half-read. Every refusal below leaves the window as it was.
-  const FileReadResult read = ReadCaptureFile(FileSystemPath(*chosen));
+  const FileReadResult read = ReadCaptureFile(FileSystemPath(path));
   switch (read.Status) {
-    case FileReadStatus::Missing: ShowFileDoesNotExist(Ui()); return;
-    case FileReadStatus::TooLarge: ShowTooLarge(Ui()); return;
-    case FileReadStatus::Unreadable: ShowIoError(Ui()); return;
+    case FileReadStatus::Missing: ShowFileDoesNotExist(Ui()); return false;
+    case FileReadStatus::TooLarge: ShowTooLarge(Ui()); return false;
+    case FileReadStatus::Unreadable: ShowIoError(Ui()); return false;
     case FileReadStatus::Read: break;
   }
   std::optional<LoadedCapture> loaded =
       LoadCapture(ParseCaptureImage(read.Bytes), PendingSettings, ActiveSettings);
   if (!loaded) {
     ShowNotACaptureFile(Ui());
-    return;
+    return false;
   }
 
-  CurrentFileName = *chosen;
+  // A running acquisition goes on with samples of its own, and keeps its progress bar; the
+  // window's samples are the file's from now on (see WindowAcquisitionHost).
+  const bool acquiring = Acquisition_->Running();
+  if (acquiring) AcquisitionHost_->ReleaseWindowSamples();
+
+  CurrentFileName = path;
   ShowWindowTitle();
   PendingSettings = std::move(loaded->PendingSettings);
   ActiveSettings = std::move(loaded->ActiveSettings);
-  ProgressBar->SetMaximum(static_cast<int>(ActiveSettings.BufferSize));
+  if (!acquiring) ProgressBar->SetMaximum(static_cast<int>(ActiveSettings.BufferSize));
   ShowSettingsSummary();
   TriggerLevels = loaded->Pattern.TriggerLevels;
   EdgeChannel = loaded->Pattern.EdgeChannel;
@@ -97,6 +107,7 @@ void TSDIAppForm::FileOpen1Execute() {
   BuildTraces();
   InstallCapture();
   PaintBox1->Repaint();
+  return true;
 }
 
 void TSDIAppForm::FileSave1Execute() {

@@ -106,29 +106,56 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
   return -1;
 }
 
-// Makes the rename itself durable. Some file systems cannot sync a folder (EINVAL); there is
-// nothing more to do on those.
-bool SyncFolder(const std::string& folder) {
+// Makes a rename or link durable, as far as the folder lets us. The file is in place under its
+// name whatever this finds: a folder we may not read, or a file system that cannot sync one,
+// only leaves the new name less certain to survive a power cut.
+void SyncFolder(const std::string& folder) {
   const FileDescriptor dir(
       ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.valid()) return false;
-  return ::fsync(dir.get()) == 0 || errno == EINVAL;
+  if (dir.valid()) ::fsync(dir.get());
 }
 
-// Writes the bytes to a flushed and closed new file beside the target; nullopt on any failure,
-// with nothing left behind.
-std::optional<TemporaryFile> WriteTemporary(const std::string& folder, const std::string& name,
-                                            std::span<const std::uint8_t> bytes,
-                                            const WriteCall& write) {
-  if (name.empty()) return std::nullopt;
+// Writes the bytes to an open file from its start and flushes them to disk.
+bool WriteAndFlush(FileDescriptor& file, std::span<const std::uint8_t> bytes,
+                   const WriteCall& write) {
+  return WriteFully(file.get(), bytes, write) && ::fsync(file.get()) == 0 && file.Close();
+}
+
+// What became of the new file that a save writes beside its target.
+struct TemporaryWrite {
+  std::optional<TemporaryFile> File;  // it holds the bytes, flushed and closed
+  // It could not even be created because the folder would not take a new file from us,
+  // though a file already in the folder may still be ours to write.
+  bool FolderRefused = false;
+};
+
+// Writes the bytes to a new file beside the target. On any failure nothing is left behind.
+TemporaryWrite WriteTemporary(const std::string& folder, const std::string& name,
+                              std::span<const std::uint8_t> bytes, const WriteCall& write) {
+  TemporaryWrite result;
+  if (name.empty()) return result;
   std::string tempPath;
   FileDescriptor file(CreateTemporary(folder, name, tempPath));
-  if (!file.valid()) return std::nullopt;
-  std::optional<TemporaryFile> temporary(std::in_place, tempPath);
-  if (!WriteFully(file.get(), bytes, write)) return std::nullopt;
-  if (::fsync(file.get()) != 0) return std::nullopt;
-  if (!file.Close()) return std::nullopt;
-  return temporary;
+  if (!file.valid()) {
+    result.FolderRefused = errno == EACCES || errno == EPERM;
+    return result;
+  }
+  TemporaryFile temporary(tempPath);
+  if (WriteAndFlush(file, bytes, write)) result.File.emplace(std::move(temporary));
+  return result;
+}
+
+// Overwrites an existing regular file through its own name: emptied, written and flushed.
+// Nothing is created. Once it has been emptied, a failed write leaves it short.
+bool WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes,
+                  const WriteCall& write) {
+  // O_NONBLOCK: a named pipe without a reader is refused at once rather than waited for.
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) return false;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::ftruncate(file.get(), 0) != 0) return false;
+  return WriteAndFlush(file, bytes, write);
 }
 
 }  // namespace
@@ -165,22 +192,26 @@ bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> byt
 bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes,
                       const WriteCall& write) {
   const auto [folder, name] = SplitPath(path);
-  std::optional<TemporaryFile> temporary = WriteTemporary(folder, name, bytes, write);
-  if (!temporary) return false;
-  if (::rename(temporary->path().c_str(), path.c_str()) != 0) return false;
-  temporary->Keep();
-  return SyncFolder(folder);
+  TemporaryWrite temporary = WriteTemporary(folder, name, bytes, write);
+  if (!temporary.File) {
+    // Only a folder that refused the new file sends us to the old one: after any other failure
+    // (a full disk, say) writing in place could cost the file it was meant to keep.
+    return temporary.FolderRefused && WriteInPlace(path, bytes, write);
+  }
+  if (::rename(temporary.File->path().c_str(), path.c_str()) != 0) return false;
+  temporary.File->Keep();
+  SyncFolder(folder);
+  return true;
 }
 
 FileCreateStatus CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   const auto [folder, name] = SplitPath(path);
-  std::optional<TemporaryFile> temporary = WriteTemporary(
-      folder, name, bytes,
-      [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); });
+  std::optional<TemporaryFile> temporary = WriteTemporary(folder, name, bytes, SystemWrite).File;
   if (!temporary) return FileCreateStatus::Failed;
   if (::link(temporary->path().c_str(), path.c_str()) == 0) {
     // The temporary name goes with the TemporaryFile; the linked name keeps the bytes.
-    return SyncFolder(folder) ? FileCreateStatus::Created : FileCreateStatus::Failed;
+    SyncFolder(folder);
+    return FileCreateStatus::Created;
   }
   if (errno == EEXIST) return FileCreateStatus::Exists;
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return FileCreateStatus::Failed;
@@ -189,7 +220,8 @@ FileCreateStatus CreateCaptureFile(const std::string& path, std::span<const std:
   if (errno != ENOENT) return FileCreateStatus::Failed;
   if (::rename(temporary->path().c_str(), path.c_str()) != 0) return FileCreateStatus::Failed;
   temporary->Keep();
-  return SyncFolder(folder) ? FileCreateStatus::Created : FileCreateStatus::Failed;
+  SyncFolder(folder);
+  return FileCreateStatus::Created;
 }
 
 }  // namespace kvx

@@ -39,8 +39,11 @@ FileReadResult ReadCaptureFile(const std::string& path);
 // (same folder, so that the rename cannot cross file systems), are flushed to disk, and the new
 // file is renamed over the old one. Until the rename an existing file stays as it was; after a
 // failure no temporary file is left behind. The new file gets the permissions a plain create
-// gives (0666 less the umask). Returns false on any failure, also when the folder could not be
-// flushed after the rename: then the new file is in place but may not survive a crash.
+// gives (0666 less the umask). A folder that refuses the new file for want of permission may
+// still hold a file we may write: that file is then overwritten in place (emptied, written,
+// flushed), which is not atomic. Returns true once the bytes are in the file under its name;
+// the folder is flushed after the rename as far as it can be, and a folder that cannot be (one
+// we may not read) does not turn a save that is in place into a failure.
 bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // What CreateCaptureFile did.
@@ -50,9 +53,10 @@ enum class FileCreateStatus {
   Failed,   // nothing of that name was created
 };
 
-// Like WriteCaptureFile, but never replaces anything: the flushed new file is hard-linked into
-// place, which fails when a file of that name appears meanwhile, however late. On a file system
-// without hard links the name is checked just before the rename instead.
+// Like WriteCaptureFile, but never replaces anything (and never writes in place): the flushed
+// new file is hard-linked into place, which fails when a file of that name appears meanwhile,
+// however late. On a file system without hard links the name is checked just before the rename
+// instead.
 FileCreateStatus CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The same with the low-level write call supplied, so that tests can make writes fail part way

@@ -1,10 +1,13 @@
 #include "platform/buttons.h"
 
+#include "platform/accessibility.h"
+
 namespace kvx {
 
 ToolButton::ToolButton(const ImageList& images, const QString& name, const QString& hint,
                        int imageIndex, QWidget* parent)
     : QToolButton(parent), images_(images) {
+  InstallAccessibleInterfaces();
   setObjectName(name);
   setAutoRaise(true);
   setFocusPolicy(Qt::NoFocus);
@@ -18,6 +21,7 @@ ToolButton::ToolButton(const ImageList& images, const QString& name, const QStri
 void ToolButton::SetImageIndex(int imageIndex) {
   imageIndex_ = imageIndex;
   setIcon(images_.Icon(imageIndex));
+  emit ImageIndexChanged(imageIndex);
 }
 
 SpeedButton::SpeedButton(const QString& name, int channelNumber, QWidget* parent)

@@ -17,6 +17,9 @@ class ToolButton : public QToolButton {
   int ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int imageIndex);  // -1 shows no picture
 
+ signals:
+  void ImageIndexChanged(int imageIndex);
+
  private:
   const ImageList& images_;
   int imageIndex_ = -1;

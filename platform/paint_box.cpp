@@ -4,9 +4,12 @@
 #include <QPainter>
 #include <cstring>
 
+#include "platform/accessibility.h"
+
 namespace kvx {
 
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleInterfaces();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   canvas_.SetDamageListener([this](const Rect& r) {

@@ -4,11 +4,49 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
 
 namespace kvx {
+namespace {
+
+// A message box whose text breaks only where the text says so. Qt wraps a text wider than half
+// the screen at word boundaries, which on a small screen put "800*600" of the screen check on a
+// line of its own. Only a text too wide for the whole screen is still wrapped.
+class LinesAsWrittenBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  // Qt sizes the box (and chooses to wrap) when it is shown and whenever its layout changes.
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+      KeepLinesAsWritten();
+    return handled;
+  }
+
+ private:
+  void KeepLinesAsWritten() {
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr || !label->wordWrap() || layout() == nullptr) return;
+    label->setWordWrap(false);
+    layout()->activate();
+    const QSize needed = layout()->totalMinimumSize();
+    if (needed.width() <= screen()->availableGeometry().width())
+      setFixedSize(qMax(needed.width(), width()), needed.height());
+    else
+      label->setWordWrap(true);
+    // The changes above asked for a new layout, which would size the box Qt's way again.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+  }
+};
+
+}  // namespace
 
 QString ToQtNameFilters(const QString& filter, QString* selected, int filterIndex) {
   const QStringList parts = filter.split(QLatin1Char('|'));
@@ -34,8 +72,8 @@ MessageButton QtUiServices::MessageBox(const MessageBoxRequest& request) {
     case MessageKind::Confirmation: icon = QMessageBox::Question; break;
     case MessageKind::Plain: break;
   }
-  QMessageBox box(icon, request.Caption, request.Text, QMessageBox::NoButton,
-                  QApplication::activeWindow());
+  LinesAsWrittenBox box(icon, request.Caption, request.Text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
   const struct {
     MessageButton ours;
     QMessageBox::StandardButton qt;
@@ -55,11 +93,23 @@ MessageButton QtUiServices::MessageBox(const MessageBoxRequest& request) {
 std::optional<QString> QtUiServices::OpenFileName(const FileDialogRequest& request) {
   QString selected;
   const QString filters = ToQtNameFilters(request.Filter, &selected, request.FilterIndex);
-  const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                    lastOpened_, filters, &selected);
-  if (name.isEmpty()) return std::nullopt;
-  lastOpened_ = name;
-  return name;
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Whatever name the user types comes back, so that the program's own checks answer for a
+  // file that does not exist. A native open dialog would refuse such a name with its own box.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+  dialog.selectNameFilter(selected);
+  if (!lastOpened_.isEmpty()) {
+    dialog.setDirectory(QFileInfo(lastOpened_).absolutePath());
+    dialog.selectFile(lastOpened_);
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList names = dialog.selectedFiles();
+  if (names.isEmpty() || names.front().isEmpty()) return std::nullopt;
+  lastOpened_ = names.front();
+  return lastOpened_;
 }
 
 std::optional<QString> QtUiServices::SaveFileName(const FileDialogRequest& request) {

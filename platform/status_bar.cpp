@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "platform/accessibility.h"
 #include "platform/dialog_font.h"
 
 namespace kvx {
@@ -13,6 +14,8 @@ constexpr int kBarHeight = 20;
 }
 
 StatusBar::StatusBar(const std::vector<PanelSpec>& panels, QWidget* parent) : QFrame(parent) {
+  InstallAccessibleInterfaces();
+  setAccessibleName(QStringLiteral("Status bar"));
   setFixedHeight(kBarHeight);
   setFont(DialogFont());
   int left = 0;

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "platform/dialog_font.h"
+#include "platform/window_placement.h"
 #include "settings/capture_settings.h"
 
 namespace kvx {
@@ -84,6 +85,12 @@ TForm1::TForm1(QWidget* owner) : QDialog(owner) {
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   for (QComboBox* list : {ComboBoxFreq, ComboBoxSamNum})
     connect(list, &QComboBox::currentIndexChanged, this, &TForm1::ComboBoxFreqChange);
+}
+
+// Centred on the screen at every opening.
+void TForm1::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CentreOnScreen(*this);
 }
 
 }  // namespace kvx

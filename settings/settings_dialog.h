@@ -32,6 +32,9 @@ class TForm1 : public QDialog {
 
   // Any frequency goes with any buffer size, so a change of either list waits for OK.
   void ComboBoxFreqChange() {}
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace kvx

@@ -106,7 +106,7 @@ std::optional<DeviceAnswer> DeviceModel::HandlePacket() {
 
   const std::uint32_t samples = kBufferSizes[size - 1];
   capture_.resize(samples);
-  for (std::uint32_t i = 0; i < samples; ++i) capture_[i] = DeviceByteAt(*trigger + i);
+  for (std::uint32_t i = 0; i < samples; ++i) capture_[i] = ByteAt(*trigger + i);
   crc_ = Crc8(capture_);
   blockCount_ = static_cast<std::uint8_t>(samples / kBlockSize);
   signalPosition_ = *trigger + samples;
@@ -124,16 +124,20 @@ std::optional<std::uint64_t> DeviceModel::FindTrigger(std::uint8_t mode, std::ui
   const std::uint64_t start = signalPosition_;
   if (mode == kWireTriggerManual) return start;
   for (std::uint64_t i = start + 1; i < start + kTriggerSearchLimit; ++i) {
-    const std::uint8_t now = DeviceByteAt(i);
+    const std::uint8_t now = ByteAt(i);
     if (mode == kWireTriggerCompare) {
       if (now == second) return i;
       continue;
     }
-    const bool was = (DeviceByteAt(i - 1) >> first) & 1u;
+    const bool was = (ByteAt(i - 1) >> first) & 1u;
     const bool is = (now >> first) & 1u;
     if (was != is && is == (second == kWireEdgeRising)) return i;
   }
   return std::nullopt;
+}
+
+std::uint8_t DeviceModel::ByteAt(std::uint64_t index) const {
+  return constantByte_ ? *constantByte_ : DeviceByteAt(index);
 }
 
 DeviceAnswer DeviceModel::Block(std::uint8_t index) const {

@@ -44,7 +44,11 @@ struct DeviceAnswer {
 
 class DeviceModel {
  public:
-  explicit DeviceModel(Fault fault = Fault::None) : fault_(fault) {}
+  // With a constant byte the device sees every line of its target stand still at that byte
+  // (in the device's bit order) instead of the simulated circuit.
+  explicit DeviceModel(Fault fault = Fault::None,
+                       std::optional<std::uint8_t> constantByte = std::nullopt)
+      : fault_(fault), constantByte_(constantByte) {}
 
   // One byte from the client. nullopt: the device carries on with what it was sending.
   std::optional<DeviceAnswer> Receive(std::uint8_t byte);
@@ -60,8 +64,11 @@ class DeviceModel {
   std::optional<std::uint64_t> FindTrigger(std::uint8_t mode, std::uint8_t first,
                                            std::uint8_t second) const;
   DeviceAnswer Block(std::uint8_t index) const;
+  // What the device samples at `index` of its target, in the device's bit order.
+  std::uint8_t ByteAt(std::uint64_t index) const;
 
   Fault fault_;
+  std::optional<std::uint8_t> constantByte_;
   Phase phase_ = Phase::Idle;
   std::array<std::uint8_t, 7> packet_{};
   std::size_t packetLength_ = 0;

@@ -35,8 +35,8 @@ int MillisecondsUntil(Clock::time_point when, Clock::time_point now) {
 
 }  // namespace
 
-SimulatedDevice::SimulatedDevice(SimulatorOptions options)
-    : options_(options), model_(options.FaultMode) {
+SimulatedDevice::SimulatedDevice(SimulatorOptions options, std::optional<std::uint8_t> constantByte)
+    : options_(options), model_(options.FaultMode, constantByte) {
   master_.Reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master_) ThrowSystemError("posix_openpt");
   if (::grantpt(master_.Get()) != 0 || ::unlockpt(master_.Get()) != 0) ThrowSystemError("unlockpt");

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +31,10 @@ inline constexpr std::chrono::milliseconds kHangUpLinger{300};
 class SimulatedDevice {
  public:
   // Creates the pseudo-terminal and starts answering; throws std::system_error when the system
-  // has no pseudo-terminal to give.
-  explicit SimulatedDevice(SimulatorOptions options = {});
+  // has no pseudo-terminal to give. With a constant byte the device's target never changes:
+  // every sample byte it sends is that one (see DeviceModel).
+  explicit SimulatedDevice(SimulatorOptions options = {},
+                           std::optional<std::uint8_t> constantByte = std::nullopt);
   ~SimulatedDevice();
   SimulatedDevice(const SimulatedDevice&) = delete;
   SimulatedDevice& operator=(const SimulatedDevice&) = delete;

@@ -19,6 +19,13 @@ TEST(CursorModel, ImageIndexNamesTheCursor) {
   for (const std::int32_t other : {kNone, 0, 16, 20}) EXPECT_EQ(CursorFromImageIndex(other), std::nullopt);
 }
 
+TEST(CursorModel, ActiveCursorInWords) {
+  struct Case { std::int32_t image; const char* text; } cases[] = {
+      {kX, "Active cursor: X"}, {kY, "Active cursor: Y"}, {kZ, "Active cursor: Z"},
+      {kNone, "Active cursor: none"}, {16, "Active cursor: none"}, {20, "Active cursor: none"}};
+  for (const Case& c : cases) EXPECT_EQ(ActiveCursorDescription(c.image), c.text) << c.image;
+}
+
 TEST(SelectNextCursor, PassesTheActiveRoleAlongTheCycle) {
   struct Case { std::int32_t active; CursorSwitches on; std::int32_t next; } cases[] = {
       {kZ, {true, true, true}, kX},    // all on: X, Y, Z, X ...

@@ -11,27 +11,14 @@
 #include "device/protocol.h"
 #include "sim/simulated_device.h"
 #include "support/form_fixture.h"
+#include "support/window_acquisition.h"
 
 namespace kvx {
 namespace {
 
+using testing::ComPortMapping;
 using testing::FormFixture;
-
-// Maps COM1 to a device for the duration of a test.
-class ComPortMapping {
- public:
-  explicit ComPortMapping(const std::string& device) { ::setenv("KORVEX_COM1", device.c_str(), 1); }
-  ~ComPortMapping() { ::unsetenv("KORVEX_COM1"); }
-};
-
-// Runs the event loop until the acquisition has ended (or the time is up).
-bool WaitUntilStopped(FormFixture& f, int timeoutMs = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (f.form->CurrentAcquisition().Running() && clock.elapsed() < timeoutMs)
-    QTest::qWait(10);
-  return !f.form->CurrentAcquisition().Running();
-}
+using testing::WaitUntilStopped;
 
 void ExpectIdle(const TSDIAppForm& w) {
   EXPECT_TRUE(w.ToolButton18->isEnabled() && w.ToolButton19->isEnabled());
@@ -134,10 +121,8 @@ TEST(AcquisitionWindow, StopFromTheButtonOrTheMenu) {
     f.form->StatusBar->SetPanelText(7, "seven");
     f.form->GO1->trigger();
     // Identified, packet sent, waiting for a trigger that never comes.
-    QElapsedTimer clock;
-    clock.start();
-    while (f.form->CurrentAcquisition().State() != StateAwaitData && clock.elapsed() < 10000)
-      QTest::qWait(10);
+    testing::RunUntil([&f] { return f.form->CurrentAcquisition().State() == StateAwaitData; },
+                      10000);
     ASSERT_TRUE(f.form->CurrentAcquisition().Running());
     ASSERT_EQ(f.form->CurrentAcquisition().State(), StateAwaitData);
     QTest::qWait(200);  // several ticks more: it stays there

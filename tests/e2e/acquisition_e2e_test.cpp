@@ -10,6 +10,7 @@
 #include "device/crc8.h"
 #include "platform/serial_port.h"
 #include "sim/simulated_device.h"
+#include "support/fault_name.h"
 #include "support/loop_host.h"
 
 namespace kvx::testing {
@@ -171,15 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {CmdChecksum, CmdQuit}},
         // The line is dead by the time STOP sends Quit.
         FaultCase{sim::Fault::HangUp, 1024, std::string(kResponseErrorText), true, {}}),
-    [](const auto& info) {
-      for (const sim::FaultInfo& fault : sim::AllFaults())
-        if (fault.Mode == info.param.fault) {
-          std::string name(fault.Name);
-          std::erase(name, '-');
-          return name;
-        }
-      return std::string("unknown");
-    });
+    [](const auto& info) { return testing::FaultParameterName(info.param.fault); });
 
 TEST_F(EndToEnd, ADeviceThatNeverTriggersWaitsWithoutABoxUntilStop) {
   Start({false, sim::Fault::NeverTrigger});

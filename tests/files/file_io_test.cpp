@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "files/capture_image.h"
+#include "support/failing_write.h"
 
 namespace kvx {
 namespace {
@@ -135,18 +136,7 @@ TEST_F(FileIoTest, SizeLimitIsTakenFromTheSizeBeforeReading) {
 
 // ---- writing ----
 
-// write(2) that really writes up to `budget` bytes in all and then fails with `error`.
-WriteCall FailingAfter(std::size_t budget, int error) {
-  return [budget, error](int fd, const void* data, std::size_t size) mutable -> ssize_t {
-    if (budget == 0) {
-      errno = error;
-      return -1;
-    }
-    const ssize_t n = ::write(fd, data, std::min(size, budget));
-    if (n > 0) budget -= static_cast<std::size_t>(n);
-    return n;
-  };
-}
+using testing::FailingAfter;
 
 TEST_F(FileIoTest, SaveWritesExactlyTheBytesAndReplacesAnOldFile) {
   const Bytes first = Pattern(1038, 3);

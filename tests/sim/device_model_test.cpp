@@ -157,6 +157,19 @@ TEST(DeviceModel, APatternTheTargetNeverShowsNeverTriggers) {
   EXPECT_EQ(device.CapturesTaken(), 0);
 }
 
+TEST(DeviceModel, AConstantTargetGivesThatByteThroughoutAndTriggersOnlyOnItsOwnPattern) {
+  DeviceModel device(Fault::None, 0xFF);
+  Send(device, Packet({0, 2048, Manual, "COM1"}));
+  EXPECT_EQ(device.LastCapture(), Bytes(2048, 0xFF));
+  EXPECT_EQ(Wire(device, {CmdChecksum}), Bytes{Crc8(Bytes(2048, 0xFF))});
+
+  TriggerLevelArray high;
+  high.fill(1);
+  EXPECT_EQ(Wire(device, Packet({0, 1024, AutoCmp, "COM1"}, high)), Bytes(1024, 0xFF));
+  EXPECT_TRUE(Wire(device, Packet({0, 1024, AutoCmp, "COM1"})).empty());  // all low: never
+  EXPECT_EQ(device.CapturesTaken(), 2);
+}
+
 TEST(DeviceModel, FaultModes) {
   const auto text = [](const std::optional<DeviceAnswer>& answer) {
     return answer ? std::string(answer->Bytes.begin(), answer->Bytes.end()) : std::string("-");

@@ -1,0 +1,148 @@
+// korvex [FILE]: the file named at start is opened as File > Open opens it; help and version
+// are answered by the real program, without a display.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "app/command_line.h"
+#include "files/file_commands_support.h"
+
+namespace kvx::testing {
+namespace {
+
+// A capture in Auto EDGE on channel 6, rising: the load touches settings, pattern and buttons.
+Bytes EdgeCapture() {
+  HandMadeCapture capture;
+  capture.Count = 2048;
+  capture.Frequency = 1;
+  capture.Mode = 1;
+  capture.Levels[5] = 1;
+  capture.Edge = 5;
+  for (int i = 0; i < 600; ++i) capture.Samples.push_back(static_cast<std::uint8_t>(i * 37));
+  return capture.File();
+}
+
+// Runs the event loop long enough for what OpenAtStart put off to have run.
+void LetTheLoopRun() { QTest::qWait(50); }
+
+// Makes `folder` the current one for as long as it lives.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const QString& folder) : previous_(QDir::currentPath()) {
+    QDir::setCurrent(folder);
+  }
+  ~CurrentFolder() { QDir::setCurrent(previous_); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  QString previous_;
+};
+
+TEST(OpenAtStart, OpensTheFileAsFileOpenDoes) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("edge.kvx"));
+  WriteBytes(path, EdgeCapture());
+
+  FormFixture byOpen;
+  byOpen.ui.FileAnswers.push_back(path);
+  byOpen.form->FileOpen1->trigger();
+
+  FormFixture atStart;
+  {
+    const CurrentFolder folder(dir.path());
+    OpenAtStart(*atStart.form, QStringLiteral("edge.kvx"));
+    LetTheLoopRun();
+  }
+  EXPECT_TRUE(atStart.ui.Messages.empty());
+  EXPECT_EQ(atStart.form->CurrentFileName, path);
+  EXPECT_EQ(atStart.form->windowTitle(), path + " - Korvex v1.0.21");
+  ExpectSameWindow(WindowState::Of(*byOpen.form), WindowState::Of(*atStart.form), "at start");
+}
+
+TEST(OpenAtStart, AFileThatCannotBeShownGetsItsBoxAndTheEmptyWindowStays) {
+  QTemporaryDir dir;
+  Bytes broken = EdgeCapture();
+  broken.back() ^= 0x40;
+  WriteBytes(dir.filePath(QStringLiteral("broken.kvx")), broken);
+  QDir(dir.path()).mkdir(QStringLiteral("folder.kvx"));
+
+  struct Case { QString file; const char* caption; const char* text; } cases[] = {
+      {dir.filePath("missing.kvx"), "File Read Error", "File does not exist"},
+      {dir.filePath("broken.kvx"),  "File Read Error", "This is not proper *.kvx file format."},
+      {dir.filePath("folder.kvx"),  "File Error",      "IO error."},
+      {QString(),                   "File Read Error", "File does not exist"},
+  };
+  for (const Case& c : cases) {
+    FormFixture fresh;
+    FormFixture f;
+    OpenAtStart(*f.form, c.file);
+    LetTheLoopRun();
+    ASSERT_EQ(f.ui.Messages.size(), 1u) << c.file.toStdString();
+    EXPECT_EQ(f.ui.Messages[0].Caption, c.caption) << c.file.toStdString();
+    EXPECT_EQ(f.ui.Messages[0].Text, c.text) << c.file.toStdString();
+    EXPECT_TRUE(f.form->isVisible());
+    ExpectSameWindow(WindowState::Of(*fresh.form), WindowState::Of(*f.form), c.file.toStdString());
+  }
+}
+
+struct Outcome {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+// Runs the real korvex; `display` chooses between no display at all and the offscreen one.
+Outcome RunKorvex(const QStringList& arguments, bool display) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(QString::fromLatin1(name));
+  if (display) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess korvex;
+  korvex.setProcessEnvironment(environment);
+  korvex.start(QStringLiteral(KORVEX_PATH), arguments);
+  Outcome run;
+  if (!korvex.waitForFinished(20000)) {
+    korvex.kill();
+    korvex.waitForFinished();
+    return run;
+  }
+  run.exitCode = korvex.exitStatus() == QProcess::NormalExit ? korvex.exitCode() : -1;
+  run.out = QString::fromLocal8Bit(korvex.readAllStandardOutput());
+  run.err = QString::fromLocal8Bit(korvex.readAllStandardError());
+  return run;
+}
+
+TEST(KorvexCommandLine, HelpAndVersionNeedNoDisplay) {
+  for (const char* option : {"--help", "-h"}) {
+    const Outcome run = RunKorvex({QString::fromLatin1(option)}, false);
+    EXPECT_EQ(run.exitCode, 0) << option << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Usage: ")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(" [options] [FILE]\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("-v, --version")) << run.out.toStdString();
+  }
+  for (const char* option : {"--version", "-v"}) {
+    const Outcome run = RunKorvex({QString::fromLatin1(option)}, false);
+    EXPECT_EQ(run.exitCode, 0) << option << run.err.toStdString();
+    EXPECT_EQ(run.out, "korvex 1.0.21\n") << option;
+  }
+}
+
+TEST(KorvexCommandLine, WhatItCannotTakeEndsItWithAMessage) {
+  struct Case { QStringList arguments; const char* message; } cases[] = {
+      {{"--bogus"},            "korvex: Unknown option 'bogus'."},
+      {{"one.kvx", "two.kvx"}, "korvex: only one FILE can be opened"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunKorvex(c.arguments, true);
+    EXPECT_EQ(run.exitCode, 1) << c.message;
+    EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.message))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace kvx::testing

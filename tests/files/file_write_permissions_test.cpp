@@ -1,0 +1,155 @@
+// Saving where the folder's permissions and the file's differ, as a user without privileges:
+// root may write anywhere, so each case runs in a child process that has given them up.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/file_io.h"
+#include "support/failing_write.h"
+
+namespace kvx {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// The user and group "nobody" on Debian.
+constexpr uid_t kUnprivilegedId = 65534;
+// The child's exit status when it could not give up its privileges.
+constexpr int kCannotDropPrivileges = 77;
+
+Bytes Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Put(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+ino_t Inode(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Runs `work` in a child process that holds no privileges (it becomes nobody when we are root)
+// and returns its exit status: what `work` returned, or kCannotDropPrivileges.
+int RunUnprivileged(const std::function<int()>& work) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+                             ::setuid(kUnprivilegedId) != 0 || ::setuid(0) == 0))
+      ::_exit(kCannotDropPrivileges);
+    ::_exit(work());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class FolderPermissions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korvex-perms-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    // Open to everyone, so that the unprivileged child can reach the folders inside.
+    fs::permissions(root_, fs::perms(0755));
+    dir_ = root_ / "folder";
+    fs::create_directory(dir_);
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms(0755));
+    fs::remove_all(root_);
+  }
+
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+    return names;
+  }
+
+  // Runs the case unprivileged; a machine that cannot give up privileges skips it.
+  void ExpectUnprivileged(const std::function<int()>& work, const char* what) {
+    const int status = RunUnprivileged(work);
+    if (status == kCannotDropPrivileges)
+      GTEST_SKIP() << "cannot run as an unprivileged user (uid " << kUnprivilegedId
+                   << ") here, and root would ignore the folder's permissions";
+    EXPECT_EQ(status, 0) << what;
+  }
+
+  fs::path root_;
+  fs::path dir_;
+};
+
+TEST_F(FolderPermissions, AWritableFileInAFolderWeMayNotWriteIsOverwrittenInPlace) {
+  const Bytes old(300, 0x11);
+  const Bytes image(1038, 0x22);
+  Put(dir_ / "ours.kvx", old);
+  Put(dir_ / "theirs.kvx", old);
+  Put(dir_ / "short.kvx", old);
+  fs::permissions(dir_ / "ours.kvx", fs::perms(0666));
+  fs::permissions(dir_ / "short.kvx", fs::perms(0666));
+  fs::permissions(dir_ / "theirs.kvx", fs::perms(0644));
+  const ino_t inode = Inode(dir_ / "ours.kvx");
+  fs::permissions(dir_, fs::perms(0555));
+
+  // Each failed expectation sets its own bit of the child's status.
+  ExpectUnprivileged(
+      [&] {
+        int failures = 0;
+        if (!WriteCaptureFile((dir_ / "ours.kvx").string(), image)) failures |= 1;
+        // Neither a file we may not write nor a new name can be saved there.
+        if (WriteCaptureFile((dir_ / "theirs.kvx").string(), image)) failures |= 2;
+        if (WriteCaptureFile((dir_ / "new.kvx").string(), image)) failures |= 4;
+        // In place there is no old file to fall back on: a write that fails is a failure.
+        if (WriteCaptureFile((dir_ / "short.kvx").string(), image, testing::FailingAfter(100, ENOSPC)))
+          failures |= 8;
+        return failures;
+      },
+      "1: the writable file was not saved, 2: the read-only file was, 4: a new file was, "
+      "8: a failed write was reported as a save");
+  EXPECT_EQ(Contents(dir_ / "ours.kvx"), image);
+  EXPECT_EQ(Inode(dir_ / "ours.kvx"), inode);  // the same file, written in place
+  EXPECT_EQ(Contents(dir_ / "theirs.kvx"), old);
+  EXPECT_EQ(Names(), (std::set<std::string>{"ours.kvx", "short.kvx", "theirs.kvx"}));
+}
+
+TEST_F(FolderPermissions, ASaveThatIsInPlaceSucceedsThoughTheFolderCannotBeFlushed) {
+  // Write and search permission, but no read: the rename goes through, and the folder cannot
+  // be opened to flush it.
+  Put(dir_ / "run.kvx", Bytes(20, 0x11));
+  fs::permissions(dir_ / "run.kvx", fs::perms(0666));
+  fs::permissions(dir_, fs::perms(0333));
+  const Bytes image(1038, 0x33);
+  ExpectUnprivileged(
+      [&] {
+        int failures = 0;
+        if (!WriteCaptureFile((dir_ / "run.kvx").string(), image)) failures |= 1;
+        if (CreateCaptureFile((dir_ / "new.kvx").string(), image) != FileCreateStatus::Created)
+          failures |= 2;
+        return failures;
+      },
+      "1: the replacing save, 2: the creating save reported a failure");
+  fs::permissions(dir_, fs::perms(0755));
+  EXPECT_EQ(Contents(dir_ / "run.kvx"), image);
+  EXPECT_EQ(Contents(dir_ / "new.kvx"), image);
+  EXPECT_EQ(Names(), (std::set<std::string>{"new.kvx", "run.kvx"}));
+}
+
+}  // namespace
+}  // namespace kvx
