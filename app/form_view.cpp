@@ -14,6 +14,9 @@ FormView::FormView(TSDIAppForm& form) : QObject(&form), form_(form) {
   };
   take();
   connect(&form_, &TSDIAppForm::CaptureInstalled, this, [this, take] {
+    // An installed capture without samples builds no traces: the diagram still shows the one
+    // before.
+    if (form_.SampleBuffer.empty()) return;
     take();
     emit CaptureChanged();
   });

@@ -20,7 +20,8 @@ namespace kvx {
 class TSDIAppForm;
 
 // The capture on screen: its samples and the settings it was taken with, as they were when it
-// was installed. While an acquisition runs the window's sample buffer already fills with the
+// was installed. A capture file without samples leaves the capture before it on screen, and
+// here. While an acquisition runs the window's sample buffer already fills with the
 // next capture and its active settings are the new ones, but the diagram still shows this one.
 struct ShownCapture {
   std::shared_ptr<const SampleBuffer> Samples = std::make_shared<const SampleBuffer>();

@@ -38,7 +38,9 @@ void TSDIAppForm::InstallCapture() {
         panel.Panel, QString::fromUtf8(panel.NoneText.data(), qsizetype(panel.NoneText.size())));
   }
   for (int panel : {5, 6, 7}) StatusBar->SetPanelText(panel, QString());
-  ShowDiagramDescription();
+  // A capture without samples leaves the traces of the one before on screen (BuildTraces builds
+  // nothing from it); the description and the additions go on describing those.
+  if (!SampleBuffer.empty()) ShowDiagramDescription();
   emit CaptureInstalled();
 }
 

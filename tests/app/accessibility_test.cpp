@@ -180,6 +180,17 @@ TEST(Accessibility, TheDiagramSaysWhatItShows) {
   f.form->FileOpen1->trigger();
   EXPECT_EQ(diagram->text(QAccessible::Description),
             "Timing diagram, 8 channels, 8192 samples at 200kHz");
+
+  // A file without samples leaves the traces before it on screen, and so their description.
+  HandMadeCapture empty;
+  empty.Count = 0;
+  empty.Frequency = 3;
+  WriteBytes(dir.filePath("empty.kvx"), empty.File());
+  f.ui.FileAnswers.push_back(dir.filePath("empty.kvx"));
+  f.form->FileOpen1->trigger();
+  ASSERT_EQ(f.Panel(9), "0 Bytes read");
+  EXPECT_EQ(diagram->text(QAccessible::Description),
+            "Timing diagram, 8 channels, 8192 samples at 200kHz");
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ TEST(FormView, ShowsTheInstalledCaptureNotTheBufferBeingFilled) {
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(*view.Capture().Samples, SampleBuffer(10, 0x01));
   EXPECT_EQ(*kept, first) << "a holder keeps the capture it took";
+
+  // A capture without samples builds no traces: the diagram, and the view, keep the one before.
+  f.form->ActiveSettings.FrequencyIndex = 3;
+  Install(f, SampleBuffer{});
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(*view.Capture().Samples, SampleBuffer(10, 0x01));
+  EXPECT_EQ(view.Capture().Settings.FrequencyIndex, 0);
 }
 
 TEST(FormView, ReportsTheViewAndTheCursorsAsShown) {
