@@ -103,8 +103,11 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
     if (action->text() == QLatin1String("Decode...")) item = action;
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
-  for (QAction* menu : d.f.form->menuBar()->actions())
-    if (menu->menu() != nullptr) EXPECT_FALSE(menu->menu()->actions().contains(item));
+  for (QAction* menu : d.f.form->menuBar()->actions()) {
+    if (menu->menu() != nullptr) {
+      EXPECT_FALSE(menu->menu()->actions().contains(item));
+    }
+  }
 
   DecodeWindow* w = d.OpenByShortcut();
   ASSERT_NE(w, nullptr);
