@@ -35,8 +35,8 @@ SampleBuffer UartCapture(std::size_t count) {
   return samples;
 }
 
-const kvx::decode::DecodeRequest kUart{{{"uart", {{"rx", 0}}, {{"baudrate", std::int64_t{115200}}}}},
-                                       {}};
+const kvx::decode::DecodeRequest kUart{
+    {{{"uart", {{"rx", 0}}, {{"baudrate", std::int64_t{115200}}}}}}, {}};
 
 void DecodeInProcess(benchmark::State& state) {
   const SampleBuffer samples = UartCapture(static_cast<std::size_t>(state.range(0)));

@@ -22,15 +22,17 @@ const Choices& FormatChoices() {
 
 struct DecodeOptions {
   QCommandLineOption Decoders{{QStringLiteral("P"), QStringLiteral("protocol-decoders")},
-                              QStringLiteral("The decoders, from the bottom of the stack up, "
-                                             "separated by commas, each with its channels and "
-                                             "options: uart:rx=ch1:baudrate=9600, "
-                                             "i2c:scl=ch1:sda=ch2,eeprom24xx."),
+                              QStringLiteral("A decoder stack: its decoders from the bottom "
+                                             "up, separated by commas, each with its channels "
+                                             "and options: uart:rx=ch1:baudrate=9600, "
+                                             "i2c:scl=ch1:sda=ch2,eeprom24xx. Each -P is a "
+                                             "stack of its own."),
                               QStringLiteral("DECODERS")};
   QCommandLineOption Classes{{QStringLiteral("A"), QStringLiteral("protocol-decoder-annotations")},
                              QStringLiteral("The annotation classes (or rows) to keep, per "
-                                            "decoder: uart=rx-data:rx-start,i2c. Default: all "
-                                            "classes of the top decoder."),
+                                            "decoder id, in every stack it runs in: "
+                                            "uart=rx-data:rx-start,i2c. Default: every class "
+                                            "of every decoder."),
                              QStringLiteral("CLASSES")};
   QCommandLineOption Format{{QStringLiteral("f"), QStringLiteral("format")},
                             QStringLiteral("One line per annotation as text (the default), JSON "
@@ -59,6 +61,12 @@ int RunDecode(const QStringList& arguments) {
           "decoders), at the capture's sample rate, its channels named ch1..ch8. One "
           "annotation a line: its start and end in exact seconds, decoder, class and longest "
           "text; jsonl and csv give the sample numbers and all of the decoder's texts too.\n\n"
+          "Each -P is a decoder stack of its own, as with sigrok-cli: the stacks decode the "
+          "same samples side by side and may share channels (a decoder takes each channel "
+          "once); their annotations come merged in order of their start. A decoder that runs "
+          "in more than one place is named ID-N in the output, numbered in the order of -P and "
+          "from the bottom up (-P uart:rx=ch1 -P uart:rx=ch2 gives uart-1 and uart-2); -A "
+          "names it by its id and keeps its classes in all of those places.\n\n"
           "A capture with an unknown frequency index has no time base and is refused. A "
           "decoder that fails while decoding ends the command with exit status 1 and nothing "
           "written. Nothing is overwritten without --force."),
@@ -95,10 +103,10 @@ int RunDecode(const QStringList& arguments) {
 
   // Every mistake in the request is reported before any work is done.
   decode::DecodeRequest request;
-  std::vector<decode::DecoderInfo> decoders;
-  if (const auto error = decode::ParseStack(
-          parser.values(options.Decoders).join(QLatin1Char(',')).toStdString(), request, decoders))
-    return fail(error->Message, ExitFor(*error));
+  std::vector<decode::StackInfo> decoders;
+  for (const QString& stack : parser.values(options.Decoders))
+    if (const auto error = decode::ParseStack(stack.toStdString(), request, decoders))
+      return fail(error->Message, ExitFor(*error));
   if (parser.isSet(options.Classes))
     if (const auto error = decode::ParseClassFilter(
             parser.values(options.Classes).join(QLatin1Char(',')).toStdString(), request, decoders))

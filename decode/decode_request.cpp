@@ -66,8 +66,9 @@ std::string Joined(const std::vector<std::string>& items) {
 
 DecodeError Usage(std::string message) { return {ErrorKind::Usage, std::move(message)}; }
 
-std::optional<DecodeError> CheckChannels(const StackedDecoder& entry, const DecoderInfo& info,
-                                         std::set<int>& used) {
+std::optional<DecodeError> CheckChannels(const StackedDecoder& entry, const DecoderInfo& info) {
+  // Stacks may read the same channel; one decoder reads each channel once.
+  std::set<int> used;
   for (const auto& [id, channel] : entry.Channels) {
     if (info.FindChannel(id) == nullptr)
       return Usage(info.Id + " has no channel '" + id + "'" +
@@ -80,7 +81,8 @@ std::optional<DecodeError> CheckChannels(const StackedDecoder& entry, const Deco
     if (channel < 0 || channel >= kChannels)
       return Usage(info.Id + " channel '" + id + "' must be one of ch1..ch8");
     if (!used.insert(channel).second)
-      return Usage(ChannelName(channel) + " is assigned twice; give each channel once");
+      return Usage(ChannelName(channel) + " is assigned twice to " + info.Id +
+                   "; give a decoder each channel once");
   }
   for (const DecoderChannel& required : info.Required)
     if (!entry.Channels.contains(required.Id))
@@ -106,16 +108,42 @@ std::optional<DecodeError> CheckOptions(const StackedDecoder& entry, const Decod
   return std::nullopt;
 }
 
-std::optional<DecodeError> CheckFilter(const ClassFilter& keep, const DecodeRequest& request,
-                                       const std::vector<DecoderInfo>& decoders) {
+std::optional<DecodeError> CheckFilter(const ClassFilter& keep,
+                                       const std::vector<StackInfo>& decoders) {
   for (const auto& [id, classes] : keep) {
-    const auto it = std::ranges::find(request.Stack, id, &StackedDecoder::Id);
-    if (it == request.Stack.end())
-      return Usage("annotations of '" + id + "' asked for, but it is not in the decoder stack");
-    const DecoderInfo& info = decoders[static_cast<std::size_t>(it - request.Stack.begin())];
+    const DecoderInfo* info = nullptr;
+    for (const StackInfo& stack : decoders)
+      if (const auto it = std::ranges::find(stack, id, &DecoderInfo::Id); it != stack.end())
+        info = &*it;
+    if (info == nullptr)
+      return Usage("annotations of '" + id + "' asked for, but it is in no decoder stack");
     for (const int index : classes)
-      if (index < 0 || index >= static_cast<int>(info.Classes.size()))
+      if (index < 0 || index >= static_cast<int>(info->Classes.size()))
         return Usage(id + " has no annotation class " + std::to_string(index));
+  }
+  return std::nullopt;
+}
+
+std::optional<DecodeError> CheckStack(const DecoderStack& stack, const StackInfo& decoders) {
+  if (stack.empty()) return Usage("an empty decoder stack");
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    const DecoderInfo& info = decoders.at(i);
+    if (i == 0 && !info.ReadsSamples())
+      return Usage(info.Id + " decodes the output of another decoder (it takes " +
+                   Joined(info.Inputs) + "); put a decoder of samples below it");
+    if (i > 0) {
+      const DecoderInfo& below = decoders[i - 1];
+      const bool fits = std::ranges::any_of(info.Inputs, [&](const std::string& in) {
+        return std::ranges::count(below.Outputs, in) > 0;
+      });
+      if (!fits)
+        return Usage(info.Id + " cannot be stacked on " + below.Id + " (it takes " +
+                     Joined(info.Inputs) + "; " + below.Id + " gives " +
+                     (below.Outputs.empty() ? std::string("nothing") : Joined(below.Outputs)) +
+                     ")");
+    }
+    if (auto error = CheckChannels(stack[i], info)) return error;
+    if (auto error = CheckOptions(stack[i], info)) return error;
   }
   return std::nullopt;
 }
@@ -196,29 +224,26 @@ std::string UnknownDecoderText(std::string_view id, const std::vector<std::strin
 }
 
 std::optional<DecodeError> CheckRequest(const DecodeRequest& request,
-                                        const std::vector<DecoderInfo>& decoders) {
-  if (request.Stack.empty()) return Usage("no decoder given");
-  std::set<int> used;
-  for (std::size_t i = 0; i < request.Stack.size(); ++i) {
-    const DecoderInfo& info = decoders.at(i);
-    if (i == 0 && !info.ReadsSamples())
-      return Usage(info.Id + " decodes the output of another decoder (it takes " +
-                   Joined(info.Inputs) + "); put a decoder of samples below it");
-    if (i > 0) {
-      const DecoderInfo& below = decoders[i - 1];
-      const bool fits = std::ranges::any_of(info.Inputs, [&](const std::string& in) {
-        return std::ranges::count(below.Outputs, in) > 0;
-      });
-      if (!fits)
-        return Usage(info.Id + " cannot be stacked on " + below.Id + " (it takes " +
-                     Joined(info.Inputs) + "; " + below.Id + " gives " +
-                     (below.Outputs.empty() ? std::string("nothing") : Joined(below.Outputs)) +
-                     ")");
-    }
-    if (auto error = CheckChannels(request.Stack[i], info, used)) return error;
-    if (auto error = CheckOptions(request.Stack[i], info)) return error;
+                                        const std::vector<StackInfo>& decoders) {
+  if (request.Stacks.empty()) return Usage("no decoder given");
+  for (std::size_t i = 0; i < request.Stacks.size(); ++i)
+    if (auto error = CheckStack(request.Stacks[i], decoders.at(i))) return error;
+  return CheckFilter(request.Keep, decoders);
+}
+
+std::vector<std::vector<std::string>> InstanceNames(const DecodeRequest& request) {
+  std::map<std::string, int> places;
+  for (const DecoderStack& stack : request.Stacks)
+    for (const StackedDecoder& entry : stack) ++places[entry.Id];
+  std::map<std::string, int> numbered;
+  std::vector<std::vector<std::string>> names;
+  for (const DecoderStack& stack : request.Stacks) {
+    std::vector<std::string>& stackNames = names.emplace_back();
+    for (const StackedDecoder& entry : stack)
+      stackNames.push_back(
+          places[entry.Id] == 1 ? entry.Id : entry.Id + "-" + std::to_string(++numbered[entry.Id]));
   }
-  return CheckFilter(request.Keep, request, decoders);
+  return names;
 }
 
 }  // namespace kvx::decode

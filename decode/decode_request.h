@@ -1,8 +1,9 @@
 #pragma once
-// What to decode: a stack of decoders (the first reads the samples, each next one takes the
-// output of the one below it), the channels ch1..ch8 assigned to the first one's inputs, the
-// options of each, and which annotation classes to keep. Checked against the decoders' own
-// descriptions before anything runs.
+// What to decode: one or more stacks of decoders (in each, the first reads the samples and each
+// next one takes the output of the one below it), the channels ch1..ch8 assigned to each
+// decoder's inputs, the options of each, and which annotation classes to keep. The stacks all
+// decode the same samples side by side, as sigrok-cli runs one stack per -P. Checked against
+// the decoders' own descriptions before anything runs.
 #include <map>
 #include <optional>
 #include <string>
@@ -26,12 +27,19 @@ struct StackedDecoder {
   std::map<std::string, OptionValue> Options;
 };
 
-// Per decoder id, the indexes of the annotation classes to keep; an empty list keeps all of that
-// decoder's classes. An empty filter keeps every class of the decoder at the top of the stack.
+// From the bottom up: the first decoder reads the samples, each next one the output of the one
+// below it.
+using DecoderStack = std::vector<StackedDecoder>;
+// The descriptions of a stack's decoders, entry by entry.
+using StackInfo = std::vector<DecoderInfo>;
+
+// Per decoder id, the indexes of the annotation classes to keep, in whichever stacks that
+// decoder runs; an empty list keeps all of that decoder's classes. An empty filter keeps every
+// class of every decoder, as sigrok-cli shows them all without -A.
 using ClassFilter = std::map<std::string, std::vector<int>>;
 
 struct DecodeRequest {
-  std::vector<StackedDecoder> Stack;
+  std::vector<DecoderStack> Stacks;
   ClassFilter Keep;
 };
 
@@ -61,11 +69,17 @@ std::vector<std::string> ClosestIds(std::string_view id, const std::vector<std::
 // "unknown decoder 'uat' (closest: uart, usart)"
 std::string UnknownDecoderText(std::string_view id, const std::vector<std::string>& ids);
 
-// Checks the request against the stack's descriptions (`decoders`, one per stack entry, in
-// order): channels and options the decoder has, channels 0..7, no channel given twice, every
-// required channel given, values of the right type, stackable neighbours, classes the decoders
-// have. nullopt when it can run.
+// Checks the request against the decoders' descriptions (`decoders`, one StackInfo per stack,
+// in order): channels and options the decoder has, channels 0..7, no channel given twice to one
+// decoder (stacks may share channels), every required channel given, values of the right type,
+// stackable neighbours, classes the decoders have. nullopt when it can run.
 std::optional<DecodeError> CheckRequest(const DecodeRequest& request,
-                                        const std::vector<DecoderInfo>& decoders);
+                                        const std::vector<StackInfo>& decoders);
+
+// The name each decoder's annotations carry, stack by stack and entry by entry: its id when the
+// request runs that decoder once, otherwise ID-N, N counting that decoder's places from 1 in
+// the order of the stacks and from the bottom up (uart-1, uart-2), as sigrok-cli and the
+// decoder library name instances.
+std::vector<std::vector<std::string>> InstanceNames(const DecodeRequest& request);
 
 }  // namespace kvx::decode

@@ -20,25 +20,40 @@ using detail::LockEngine;
 
 constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
 
+// What one decoder instance of the session reports under: its name in the output, its stack,
+// and the classes kept of it.
+struct Reporter {
+  std::string Name;
+  std::size_t Stack = 0;
+  std::set<int> Classes;  // empty: all of them
+};
+
+// An annotation with the stack it came from, so that the merged output has one order however
+// the stacks' threads interleave.
+struct Collected {
+  std::size_t Stack = 0;
+  Annotation Item;
+};
+
 // Where the library's callbacks put what the decoders report. They run on the library's own
-// decoder threads, hence the lock.
+// decoder threads, one per stack, hence the lock; the reporters are set before the session
+// starts and only read after.
 struct Collector {
   std::mutex Mutex;
-  // Per decoder id, which classes to keep; an empty set keeps them all.
-  std::map<std::string, std::set<int>> Keep;
-  std::vector<Annotation> Annotations;
+  std::map<const srd_decoder_inst*, Reporter> Reporters;  // only those with classes to keep
+  std::vector<Collected> Annotations;
 };
 
 void Collect(srd_proto_data* data, void* collectorData) {
   auto& collector = *static_cast<Collector*>(collectorData);
   const srd_decoder& decoder = *data->pdo->di->decoder;
   const auto& reported = *static_cast<const srd_proto_data_annotation*>(data->data);
-  const auto kept = collector.Keep.find(decoder.id);
-  if (kept == collector.Keep.end() ||
-      (!kept->second.empty() && !kept->second.contains(reported.ann_class)))
+  const auto reporter = collector.Reporters.find(data->pdo->di);
+  if (reporter == collector.Reporters.end() ||
+      (!reporter->second.Classes.empty() && !reporter->second.Classes.contains(reported.ann_class)))
     return;
   Annotation annotation;
-  annotation.Decoder = decoder.id;
+  annotation.Decoder = reporter->second.Name;
   const auto* pair = static_cast<char* const*>(
       g_slist_nth_data(decoder.annotations, static_cast<guint>(reported.ann_class)));
   annotation.Class = pair != nullptr && pair[0] != nullptr ? pair[0] : "";
@@ -49,7 +64,7 @@ void Collect(srd_proto_data* data, void* collectorData) {
     annotation.Texts.emplace_back(*text);
   std::ranges::stable_sort(annotation.Texts, std::ranges::greater{}, &std::string::size);
   const std::lock_guard guard(collector.Mutex);
-  collector.Annotations.push_back(std::move(annotation));
+  collector.Annotations.push_back({reporter->second.Stack, std::move(annotation)});
 }
 
 struct HashTableFree {
@@ -88,15 +103,27 @@ DecodeError EngineFailure(const std::string& what, int code) {
   return {ErrorKind::Engine, what + ": " + why};
 }
 
-// Sets the stack up in a new session and starts it. Under the lock.
-std::optional<DecodeError> StartSession(srd_session* session, const DecodeRequest& request,
-                                        std::uint64_t rateHz, Collector& collector) {
+// The classes kept of a decoder of that id; nullopt when none are.
+std::optional<std::set<int>> KeptClasses(const ClassFilter& keep, const std::string& id) {
+  if (keep.empty()) return std::set<int>{};
+  const auto kept = keep.find(id);
+  if (kept == keep.end()) return std::nullopt;
+  return std::set<int>(kept->second.begin(), kept->second.end());
+}
+
+// Sets one stack up in the session. Under the lock.
+std::optional<DecodeError> AddStack(srd_session* session, const DecoderStack& stack,
+                                    std::size_t stackIndex, const std::vector<std::string>& names,
+                                    const ClassFilter& keep, Collector& collector) {
   srd_decoder_inst* below = nullptr;
-  for (const StackedDecoder& entry : request.Stack) {
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    const StackedDecoder& entry = stack[i];
     const HashTable options = VariantTable();
     for (const auto& [id, value] : entry.Options) Insert(options.get(), id, VariantOf(value));
     srd_decoder_inst* instance = srd_inst_new(session, entry.Id.c_str(), options.get());
     if (instance == nullptr) return EngineFailure("cannot set up " + entry.Id, SRD_ERR);
+    if (std::optional<std::set<int>> classes = KeptClasses(keep, entry.Id))
+      collector.Reporters[instance] = {names[i], stackIndex, std::move(*classes)};
     if (!entry.Channels.empty()) {
       // The library numbers channels by their bit in a sample: channel 1 is bit 7.
       const HashTable channels = VariantTable();
@@ -110,6 +137,18 @@ std::optional<DecodeError> StartSession(srd_session* session, const DecodeReques
         return EngineFailure("cannot stack " + entry.Id, code);
     below = instance;
   }
+  return std::nullopt;
+}
+
+// Sets every stack up in a new session and starts it; the stacks all take the same samples.
+// Under the lock.
+std::optional<DecodeError> StartSession(srd_session* session, const DecodeRequest& request,
+                                        std::uint64_t rateHz, Collector& collector) {
+  const std::vector<std::vector<std::string>> names = InstanceNames(request);
+  for (std::size_t s = 0; s < request.Stacks.size(); ++s)
+    if (std::optional<DecodeError> error =
+            AddStack(session, request.Stacks[s], s, names[s], request.Keep, collector))
+      return error;
   // The decoders take the sample rate as they are told it, which needs them in place.
   if (const int code =
           srd_session_metadata_set(session, SRD_CONF_SAMPLERATE, g_variant_new_uint64(rateHz));
@@ -119,13 +158,6 @@ std::optional<DecodeError> StartSession(srd_session* session, const DecodeReques
   if (const int code = srd_session_start(session); code != SRD_OK)
     return EngineFailure("the decoder did not start", code);
   return std::nullopt;
-}
-
-std::map<std::string, std::set<int>> KeptClasses(const DecodeRequest& request) {
-  std::map<std::string, std::set<int>> keep;
-  if (request.Keep.empty()) keep[request.Stack.back().Id] = {};
-  for (const auto& [id, classes] : request.Keep) keep[id] = {classes.begin(), classes.end()};
-  return keep;
 }
 
 }  // namespace
@@ -151,16 +183,18 @@ DecodeResult RunDecode(const DecodeRequest& request, std::span<const Sample> sam
                  "the capture's frequency index " + std::to_string(frequencyIndex) +
                      " is none of the four known ones, so its samples have no time base"});
   if (std::string why = StartEngine(); !why.empty()) return fail({ErrorKind::Engine, why});
-  std::vector<DecoderInfo> decoders;
-  for (const StackedDecoder& entry : request.Stack) {
-    std::optional<DecoderInfo> info = FindDecoder(entry.Id);
-    if (!info) return fail({ErrorKind::Usage, UnknownDecoderText(entry.Id, DecoderIds())});
-    decoders.push_back(std::move(*info));
+  std::vector<StackInfo> decoders;
+  for (const DecoderStack& stack : request.Stacks) {
+    StackInfo& infos = decoders.emplace_back();
+    for (const StackedDecoder& entry : stack) {
+      std::optional<DecoderInfo> info = FindDecoder(entry.Id);
+      if (!info) return fail({ErrorKind::Usage, UnknownDecoderText(entry.Id, DecoderIds())});
+      infos.push_back(std::move(*info));
+    }
   }
   if (std::optional<DecodeError> error = CheckRequest(request, decoders)) return fail(*error);
 
   Collector collector;
-  collector.Keep = KeptClasses(request);
   Session session;
   {
     const auto lock = LockEngine();
@@ -195,8 +229,12 @@ DecodeResult RunDecode(const DecodeRequest& request, std::span<const Sample> sam
     if (progress) progress(done, samples.size());
   }
   session.reset();  // joins the decoder threads: nothing is reported after this
-  result.Annotations = std::move(collector.Annotations);
-  std::ranges::stable_sort(result.Annotations, {}, &Annotation::StartSample);
+  // By start sample; at the same start, stack by stack, each stack's in the order reported.
+  std::ranges::stable_sort(collector.Annotations, {}, [](const Collected& c) {
+    return std::pair(c.Item.StartSample, c.Stack);
+  });
+  result.Annotations.reserve(collector.Annotations.size());
+  for (Collected& c : collector.Annotations) result.Annotations.push_back(std::move(c.Item));
   return result;
 }
 

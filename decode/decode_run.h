@@ -1,6 +1,7 @@
 #pragma once
-// Running a decoder stack over a capture's samples with the decoder library: the samples go in
-// chunks at the capture's sample rate, every kept annotation comes back. It may run on any
+// Running decoder stacks over a capture's samples with the decoder library: the stacks share
+// one session, the samples go to all of them in chunks at the capture's sample rate, and every
+// kept annotation comes back, each named as InstanceNames names its decoder. It may run on any
 // thread, is cancelled between chunks, and turns every failure of the library or of a decoder
 // into an error result: a failed run returns no annotations.
 #include <cstddef>
@@ -26,7 +27,8 @@ inline constexpr std::size_t kChunkSamples = 65536;
 std::optional<std::uint64_t> SampleRateHz(std::uint32_t frequencyIndex);
 
 struct DecodeResult {
-  std::vector<Annotation> Annotations;  // in order of their start sample
+  // In order of their start sample; at one start sample, stack by stack in the request's order.
+  std::vector<Annotation> Annotations;
   std::optional<DecodeError> Error;
   bool Cancelled = false;
   bool Ok() const { return !Error && !Cancelled; }

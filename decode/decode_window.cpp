@@ -227,7 +227,7 @@ void DecodeWindow::Run() {
   progress_->setValue(0);
   progress_->setVisible(true);
   SetStatus(QStringLiteral("Decoding %1 samples...").arg(capture.Samples->size()));
-  job_->Start(DecodeRequest{{std::move(decoder)}, {{lastRun_->Id, {}}}}, capture);
+  job_->Start(DecodeRequest{{DecoderStack{std::move(decoder)}}, {{lastRun_->Id, {}}}}, capture);
 }
 
 void DecodeWindow::Finished(const DecodeResult& result) {
@@ -270,7 +270,7 @@ void DecodeWindow::CaptureChanged() {
   progress_->setValue(0);
   progress_->setVisible(true);
   SetStatus(QStringLiteral("Decoding the new capture..."));
-  job_->Start(DecodeRequest{{again}, {{again.Id, {}}}}, capture);
+  job_->Start(DecodeRequest{{DecoderStack{again}}, {{again.Id, {}}}}, capture);
 }
 
 void DecodeWindow::CentreOnRow(const QModelIndex& index) {

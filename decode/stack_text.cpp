@@ -64,10 +64,33 @@ std::optional<std::vector<int>> ClassesNamed(const DecoderInfo& info, std::strin
   return std::nullopt;
 }
 
+const DecoderInfo* FindIn(const std::vector<StackInfo>& decoders, const std::string& id) {
+  for (const StackInfo& stack : decoders)
+    if (const auto it = std::ranges::find(stack, id, &DecoderInfo::Id); it != stack.end())
+      return &*it;
+  return nullptr;
+}
+
+// -A keeps classes per decoder id, as sigrok-cli's does; the output's instance names (uart-2)
+// are not taken, and whoever tries one is told so.
+std::string NotInStacksText(const std::string& id, const DecodeRequest& request) {
+  const std::vector<std::vector<std::string>> names = InstanceNames(request);
+  for (std::size_t s = 0; s < names.size(); ++s)
+    for (std::size_t i = 0; i < names[s].size(); ++i)
+      if (names[s][i] == id && request.Stacks[s][i].Id != id) {
+        const std::string& decoder = request.Stacks[s][i].Id;
+        return "-A names '" + id + "', the output's name for one of the " + decoder +
+               " decoders; -A takes the decoder id (" + decoder + "), for all of them";
+      }
+  return "-A names '" + id + "', which is in no decoder stack (-P)";
+}
+
 }  // namespace
 
 std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& request,
-                                      std::vector<DecoderInfo>& decoders) {
+                                      std::vector<StackInfo>& decoders) {
+  DecoderStack stack;
+  StackInfo infos;
   for (const std::string_view part : Split(text, ',')) {
     const std::vector<std::string_view> fields = Split(part, ':');
     const std::string id(fields.front());
@@ -77,28 +100,28 @@ std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& requ
     StackedDecoder entry{id, {}, {}};
     for (std::size_t i = 1; i < fields.size(); ++i)
       if (std::optional<DecodeError> error = ReadSetting(fields[i], *info, entry)) return error;
-    request.Stack.push_back(std::move(entry));
-    decoders.push_back(std::move(*info));
+    stack.push_back(std::move(entry));
+    infos.push_back(std::move(*info));
   }
+  request.Stacks.push_back(std::move(stack));
+  decoders.push_back(std::move(infos));
   return std::nullopt;
 }
 
 std::optional<DecodeError> ParseClassFilter(std::string_view text, DecodeRequest& request,
-                                            const std::vector<DecoderInfo>& decoders) {
+                                            const std::vector<StackInfo>& decoders) {
   for (const std::string_view part : Split(text, ',')) {
     const std::size_t equals = part.find('=');
     const std::string id(part.substr(0, equals));
-    const auto at = std::ranges::find(request.Stack, id, &StackedDecoder::Id);
-    if (at == request.Stack.end())
-      return Usage("-A names '" + id + "', which is not in the decoder stack (-P)");
-    const DecoderInfo& info = decoders[static_cast<std::size_t>(at - request.Stack.begin())];
+    const DecoderInfo* info = FindIn(decoders, id);
+    if (info == nullptr) return Usage(NotInStacksText(id, request));
     std::vector<int>& kept = request.Keep[id];
     if (equals == std::string_view::npos) continue;
     for (const std::string_view name : Split(part.substr(equals + 1), ':')) {
-      const std::optional<std::vector<int>> classes = ClassesNamed(info, name);
+      const std::optional<std::vector<int>> classes = ClassesNamed(*info, name);
       if (!classes) {
         std::string known;
-        for (const AnnotationClass& c : info.Classes) known += (known.empty() ? "" : ", ") + c.Id;
+        for (const AnnotationClass& c : info->Classes) known += (known.empty() ? "" : ", ") + c.Id;
         return Usage(id + " has no annotation class or row '" + std::string(name) +
                      "' (classes: " + known + ")");
       }

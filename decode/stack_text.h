@@ -1,9 +1,11 @@
 #pragma once
-// The decoder stack and the class filter as sigrok-cli writes them on its command line:
-//   -P i2c:scl=ch1:sda=ch2,eeprom24xx    decoders from the bottom up, each with its channel
-//                                        assignments (ID=chN) and options (ID=VALUE)
-//   -A uart=rx-data:rx-start,i2c         per decoder the classes (or rows) to keep; a decoder
-//                                        named alone keeps all of its classes
+// Decoder stacks and the class filter as sigrok-cli writes them on its command line:
+//   -P i2c:scl=ch1:sda=ch2,eeprom24xx    one stack: decoders from the bottom up, each with its
+//                                        channel assignments (ID=chN) and options (ID=VALUE);
+//                                        each -P is a stack of its own
+//   -A uart=rx-data:rx-start,i2c         per decoder id the classes (or rows) to keep, in every
+//                                        stack it runs in; a decoder named alone keeps all of
+//                                        its classes
 // Read against the decoders' descriptions, so that every mistake gets its own message.
 #include <optional>
 #include <string_view>
@@ -13,12 +15,13 @@
 
 namespace kvx::decode {
 
-// Fills request.Stack and `decoders` (the description of each entry); loads the decoders.
+// Adds the stack of one -P to request.Stacks, and the description of each of its entries to
+// `decoders`; loads the decoders.
 std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& request,
-                                      std::vector<DecoderInfo>& decoders);
+                                      std::vector<StackInfo>& decoders);
 
-// Fills request.Keep for a request whose stack is read already.
+// Fills request.Keep for a request whose stacks are read already.
 std::optional<DecodeError> ParseClassFilter(std::string_view text, DecodeRequest& request,
-                                            const std::vector<DecoderInfo>& decoders);
+                                            const std::vector<StackInfo>& decoders);
 
 }  // namespace kvx::decode

@@ -1,13 +1,14 @@
 // korvex-cli decoders, decode and export --format sr run as processes on capture files composed
-// sample by sample: decoded bytes and their sample ranges in each format, output files, every
-// refusal with its exit status, a decoder failing part way, and session files read back by
-// sigrok-cli.
+// sample by sample: decoded bytes and their sample ranges in each format, output files, several
+// decoder stacks side by side (against sigrok-cli's own decoding of them), every refusal with
+// its exit status, a decoder failing part way, and session files read back by sigrok-cli.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using CliDecode = CliFolder;
+using kvx::testing::AppendI2cWrite;
 using kvx::testing::AppendUart;
 
 constexpr double kBitAt2MHz = 2e6 / 115200;
@@ -33,6 +35,25 @@ Bytes UartFile(std::vector<Placed>* frames = nullptr, std::uint8_t frequency = 0
   Header header;
   header.frequency = frequency;
   return CaptureFile(header, composer.Samples());
+}
+
+// "Kor" on ch3 as in UartFile, then an I2C write of a word address and two bytes to the EEPROM
+// at 0x50, SCL on ch5 and SDA on ch6, at 2 MHz.
+Bytes MixedFile() {
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 2, kBitAt2MHz, kBytes, 100);
+  AppendI2cWrite(composer, 4, 5, 10, 0x50, {0x00, 0x12, 0xA7});
+  return CaptureFile({}, composer.Samples());
+}
+
+// The JSON lines of one decoder (by its name in the output) out of a decode's output, as they
+// are.
+std::vector<std::string> LinesOf(const std::string& jsonl, const std::string& decoder) {
+  std::vector<std::string> kept;
+  std::istringstream lines(jsonl);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("{\"decoder\":\"" + decoder + "\",", 0) == 0) kept.push_back(line);
+  return kept;
 }
 
 TEST_F(CliDecode, DecodedBytesInEachFormat) {
@@ -96,9 +117,108 @@ TEST_F(CliDecode, DecodedBytesInEachFormat) {
   EXPECT_EQ(Cli(csv).exitCode, 0);
   EXPECT_EQ(Contents(Path("out.csv")), text.out);
 
-  // Without -A the top decoder's classes all come.
+  // Without -A the decoder's classes all come.
   const Outcome all = Cli({"decode", file, "-P", "uart:rx=ch3"});
   EXPECT_EQ(Lines(all.out), 3 * 11) << "start, 8 bits, byte, stop";
+}
+
+TEST_F(CliDecode, EachDashPIsAStackOfItsOwn) {
+  const std::string file = Put("mixed.kvx", MixedFile());
+
+  // Two stacks read ch3, the second writing the bytes as ASCII: the same decoder in two places
+  // is numbered in the order of -P, and -A, naming the decoder id, applies to both. At the same
+  // start the first stack's annotation comes first.
+  const Outcome twice = Cli({"decode", file, "-P", "uart:rx=ch3", "-P", "uart:rx=ch3:format=ascii",
+                             "-A", "uart=rx-data"});
+  ASSERT_EQ(twice.exitCode, 0) << twice.err;
+  std::vector<std::string> shown;  // each line without its times
+  std::istringstream lines(twice.out);
+  for (std::string line; std::getline(lines, line);) shown.push_back(line.substr(line.find(' ') + 1));
+  EXPECT_EQ(shown, (std::vector<std::string>{"uart-1 rx-data: 4B", "uart-2 rx-data: K",
+                                             "uart-1 rx-data: 6F", "uart-2 rx-data: o",
+                                             "uart-1 rx-data: 72", "uart-2 rx-data: r"}));
+
+  // Without -A every decoder of every stack reports, the stacked one too, each exactly as in a
+  // run of its stack alone; the stacks' lines merged in order of their start.
+  const auto jsonl = [&](std::vector<std::string> options) {
+    std::vector<std::string> arguments{"decode", file, "--format", "jsonl"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const Outcome outcome = Cli(arguments);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    return outcome.out;
+  };
+  const std::string uart = jsonl({"-P", "uart:rx=ch3"});
+  const std::string i2c = jsonl({"-P", "i2c:scl=ch5:sda=ch6,eeprom24xx"});
+  const std::string both = jsonl({"-P", "uart:rx=ch3", "-P", "i2c:scl=ch5:sda=ch6,eeprom24xx"});
+  EXPECT_EQ(LinesOf(both, "uart"), LinesOf(uart, "uart"));
+  EXPECT_EQ(LinesOf(both, "i2c"), LinesOf(i2c, "i2c"));
+  EXPECT_EQ(LinesOf(both, "eeprom24xx"), LinesOf(i2c, "eeprom24xx"));
+  EXPECT_EQ(LinesOf(uart, "uart").size(), 3u * 11);
+  EXPECT_FALSE(LinesOf(i2c, "i2c").empty());
+  EXPECT_FALSE(LinesOf(i2c, "eeprom24xx").empty());
+  EXPECT_EQ(Lines(both),
+            Lines(uart) + static_cast<long>(LinesOf(i2c, "i2c").size() +
+                                            LinesOf(i2c, "eeprom24xx").size()));
+  std::istringstream merged(both);
+  std::int64_t previous = -1;
+  for (std::string line; std::getline(merged, line);) {
+    const std::int64_t start =
+        QJsonDocument::fromJson(QByteArray::fromStdString(line))["start_sample"].toInteger();
+    EXPECT_LE(previous, start) << line;
+    previous = start;
+  }
+
+  // -A still narrows to the decoders it names.
+  EXPECT_EQ(jsonl({"-P", "uart:rx=ch3", "-P", "i2c:scl=ch5:sda=ch6,eeprom24xx", "-A",
+                   "eeprom24xx"}),
+            [&] {
+              std::string kept;
+              for (const std::string& line : LinesOf(i2c, "eeprom24xx")) kept += line + "\n";
+              return kept;
+            }());
+}
+
+TEST_F(CliDecode, StacksDecodeAsSigrokCliDecodesThem) {
+  if (!OnPath("sigrok-cli")) GTEST_SKIP() << "sigrok-cli is not installed (scripts/setup installs it)";
+  const std::string file = Put("mixed.kvx", MixedFile());
+  ASSERT_EQ(Cli({"export", file, "--format", "sr"}).exitCode, 0);
+  const std::vector<std::string> stacks{"-P", "uart:rx=ch3",
+                                        "-P", "uart:rx=ch3:format=ascii",
+                                        "-P", "i2c:scl=ch5:sda=ch6,eeprom24xx"};
+
+  // sigrok-cli's lines are START-END INSTANCE: TEXT, every instance numbered (i2c-1).
+  std::vector<std::string> arguments{"decode", file, "--format", "jsonl"};
+  arguments.insert(arguments.end(), stacks.begin(), stacks.end());
+  const Outcome ours = Cli(arguments);
+  ASSERT_EQ(ours.exitCode, 0) << ours.err;
+  std::vector<std::string> ourLines;
+  std::istringstream lines(ours.out);
+  for (std::string line; std::getline(lines, line);) {
+    const QJsonObject a = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    std::string name = a["decoder"].toString().toStdString();
+    if (name.find('-') == std::string::npos) name += "-1";
+    const QJsonArray texts = a["texts"].toArray();
+    ourLines.push_back(std::to_string(a["start_sample"].toInteger()) + "-" +
+                       std::to_string(a["end_sample"].toInteger()) + " " + name + ": " +
+                       (texts.isEmpty() ? "" : texts[0].toString().toStdString()));
+  }
+
+  std::vector<std::string> theirArguments{"-i", Path("mixed.sr"), "--protocol-decoder-samplenum"};
+  theirArguments.insert(theirArguments.end(), stacks.begin(), stacks.end());
+  const Outcome theirs = RunProgram(theirArguments, {{}, "sigrok-cli"});
+  ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+  std::vector<std::string> theirLines;
+  std::istringstream their(theirs.out);
+  for (std::string line; std::getline(their, line);) theirLines.push_back(line);
+
+  // sigrok-cli writes each stack's annotations as they come; ours are merged by start.
+  std::ranges::sort(ourLines);
+  std::ranges::sort(theirLines);
+  EXPECT_EQ(ourLines, theirLines);
+  for (const char* instance : {" uart-1: ", " uart-2: ", " i2c-1: ", " eeprom24xx-1: "})
+    EXPECT_TRUE(std::ranges::any_of(ourLines, [&](const std::string& line) {
+      return line.find(instance) != std::string::npos;
+    })) << instance;
 }
 
 TEST_F(CliDecode, RefusalsGetOneLineAndTheirExitStatus) {
@@ -123,6 +243,14 @@ TEST_F(CliDecode, RefusalsGetOneLineAndTheirExitStatus) {
       {{"decode", file, "-P", "uart:rx=ch1", "-A", "uart=rx-bytes"}, 2,
        "uart has no annotation class or row 'rx-bytes'"},
       {{"decode", file, "-P", "uart:rx=ch1", "-A", "spi"}, 2, "-A names 'spi'"},
+      {{"decode", file, "-P", "uart:rx=ch1", "-P", "uart:rx=ch2", "-A", "uart-2=rx-data"}, 2,
+       "-A names 'uart-2', the output's name for one of the uart decoders; -A takes the "
+       "decoder id (uart)"},
+      {{"decode", file, "-P", "uart:rx=ch1", "-P", "eeprom24xx"}, 2,
+       "eeprom24xx decodes the output of another decoder"},
+      {{"decode", file, "-P", "uart:rx=ch1", "-P", "i2c:scl=ch1"}, 2,
+       "i2c needs its channel 'sda'"},
+      {{"decode", file, "-P", "uart:rx=ch1:tx=ch1"}, 2, "ch1 is assigned twice to uart"},
       {{"decode", file, "-P", "uart:rx=ch1", "--format", "xml"}, 2, "--format must be text"},
       {{"decode", Path("missing.kvx"), "-P", "uart:rx=ch1"}, 1, "missing.kvx"},
       {{"decode", noTimeBase, "-P", "uart:rx=ch1"}, 1, "unknown frequency index 7"},

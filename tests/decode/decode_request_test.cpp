@@ -1,4 +1,4 @@
-// Reading option values, channel names and mistyped decoder ids.
+// Reading option values, channel names and mistyped decoder ids; naming decoder instances.
 #include <gtest/gtest.h>
 
 #include "decode/channel_guess.h"
@@ -69,6 +69,31 @@ TEST(DecodeRequest, ClosestIdsToAMistypedOne) {
   EXPECT_EQ(UnknownDecoderText("uatr", ids), "unknown decoder 'uatr' (closest: uart)");
   EXPECT_EQ(UnknownDecoderText("zzzzzz", ids),
             "unknown decoder 'zzzzzz' (korvex-cli decoders lists them)");
+}
+
+TEST(DecodeRequest, InstanceNamesNumberOnlyADecoderInSeveralPlaces) {
+  const auto stack = [](std::vector<std::string> ids) {
+    DecoderStack entries;
+    for (std::string& id : ids) entries.push_back({std::move(id), {}, {}});
+    return entries;
+  };
+  using Names = std::vector<std::vector<std::string>>;
+  struct Case {
+    std::vector<DecoderStack> stacks;
+    Names names;
+  };
+  const Case cases[] = {
+      {{stack({"uart"})}, {{"uart"}}},
+      {{stack({"i2c", "eeprom24xx"})}, {{"i2c", "eeprom24xx"}}},
+      {{stack({"uart"}), stack({"spi"})}, {{"uart"}, {"spi"}}},
+      {{stack({"uart"}), stack({"uart"})}, {{"uart-1"}, {"uart-2"}}},
+      {{stack({"i2c", "eeprom24xx"}), stack({"uart"}), stack({"i2c", "lm75"})},
+       {{"i2c-1", "eeprom24xx"}, {"uart"}, {"i2c-2", "lm75"}}},
+      {{stack({"spi"}), stack({"uart"}), stack({"spi"}), stack({"spi"})},
+       {{"spi-1"}, {"uart"}, {"spi-2"}, {"spi-3"}}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InstanceNames({c.stacks, {}}), c.names);
 }
 
 TEST(ChannelGuess, RememberedChannelsFirstThenTheNextFree) {

@@ -3,6 +3,7 @@
 // decoder can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -57,7 +58,7 @@ TEST(DecodeRun, UartBytesOnEachChannelWithTheirSampleRanges) {
   for (int channel = 0; channel < kChannels; ++channel) {
     SignalComposer composer(0xFF);
     const std::vector<Placed> frames = AppendUart(composer, channel, kUartBitAt2MHz, bytes, 40);
-    DecodeRequest request{{Uart(channel)}, {{"uart", {}}}};
+    DecodeRequest request{{{Uart(channel)}}, {{"uart", {}}}};
     const DecodeResult result = RunDecode(request, composer.Samples(), 0);
     ASSERT_TRUE(result.Ok()) << (result.Error ? result.Error->Message : "cancelled");
     ExpectFramesDecoded(OfClass(result, "uart", "rx-data"), frames, kUartBitAt2MHz);
@@ -80,7 +81,7 @@ TEST(DecodeRun, EachFrequencyIsItsOwnSampleRate) {
     const double bit = rates[composedAt] / 9600;
     const std::vector<Placed> frames = AppendUart(composer, 0, bit, bytes, 30);
     for (std::uint32_t index = 0; index < 3; ++index) {
-      DecodeRequest request{{Uart(0, 9600)}, {{"uart", {0}}}};
+      DecodeRequest request{{{Uart(0, 9600)}}, {{"uart", {0}}}};
       const DecodeResult result = RunDecode(request, composer.Samples(), index);
       ASSERT_TRUE(result.Ok());
       std::vector<std::string> decoded;
@@ -103,7 +104,7 @@ TEST(DecodeRun, FramesAcrossChunkBoundariesAndProgress) {
   ASSERT_GT(composer.Size(), 2 * kChunkSamples);
   std::vector<std::size_t> reported;
   const DecodeResult result =
-      RunDecode({{Uart(3)}, {{"uart", {0}}}}, composer.Samples(), 0, {},
+      RunDecode({{{Uart(3)}}, {{"uart", {0}}}}, composer.Samples(), 0, {},
                 [&](std::size_t done, std::size_t total) {
                   EXPECT_EQ(total, composer.Size());
                   reported.push_back(done);
@@ -122,7 +123,7 @@ TEST(DecodeRun, SpiTransferBothDirections) {
   const std::vector<std::uint8_t> mosi{0x9F, 0x00, 0x00, 0x5A};
   const std::vector<std::uint8_t> miso{0xFF, 0xEF, 0x40, 0x18};
   const std::vector<Placed> placed = AppendSpi(composer, {0, 1, 2, 3}, 5, mosi, miso);
-  DecodeRequest request{{{"spi", {{"clk", 0}, {"mosi", 1}, {"miso", 2}, {"cs", 3}}, {}}},
+  DecodeRequest request{{{{"spi", {{"clk", 0}, {"mosi", 1}, {"miso", 2}, {"cs", 3}}, {}}}},
                         {{"spi", {}}}};
   const DecodeResult result = RunDecode(request, composer.Samples(), 1);
   ASSERT_TRUE(result.Ok()) << result.Error->Message;
@@ -143,7 +144,7 @@ TEST(DecodeRun, SpiTransferBothDirections) {
 TEST(DecodeRun, I2cWriteAndADecoderStackedOnIt) {
   SignalComposer composer;
   const std::vector<Placed> placed = AppendI2cWrite(composer, 4, 5, 10, 0x50, {0x12, 0xA7});
-  const DecodeRequest bare{{{"i2c", {{"scl", 4}, {"sda", 5}}, {}}}, {{"i2c", {}}}};
+  const DecodeRequest bare{{{{"i2c", {{"scl", 4}, {"sda", 5}}, {}}}}, {{"i2c", {}}}};
   const DecodeResult result = RunDecode(bare, composer.Samples(), 2);
   ASSERT_TRUE(result.Ok()) << result.Error->Message;
   const std::vector<Annotation> start = OfClass(result, "i2c", "start");
@@ -167,13 +168,88 @@ TEST(DecodeRun, I2cWriteAndADecoderStackedOnIt) {
   }
   EXPECT_EQ(stop[0].StartSample, placed[2].End + 20);
 
-  // Without a filter only the top of the stack reports.
-  const DecodeRequest stacked{{{"i2c", {{"scl", 4}, {"sda", 5}}, {}}, {"eeprom24xx", {}, {}}}, {}};
-  const DecodeResult eeprom = RunDecode(stacked, composer.Samples(), 2);
-  ASSERT_TRUE(eeprom.Ok()) << eeprom.Error->Message;
-  ASSERT_FALSE(eeprom.Annotations.empty());
-  for (const Annotation& a : eeprom.Annotations) EXPECT_EQ(a.Decoder, "eeprom24xx");
+  // Without a filter every decoder of the stack reports: i2c just as it does alone, and the
+  // decoder on top of it.
+  DecodeRequest stacked{{{{"i2c", {{"scl", 4}, {"sda", 5}}, {}}, {"eeprom24xx", {}, {}}}}, {}};
+  const DecodeResult both = RunDecode(stacked, composer.Samples(), 2);
+  ASSERT_TRUE(both.Ok()) << both.Error->Message;
+  std::vector<Annotation> i2c, eeprom;
+  for (const Annotation& a : both.Annotations) (a.Decoder == "i2c" ? i2c : eeprom).push_back(a);
+  EXPECT_EQ(i2c, result.Annotations);
+  ASSERT_FALSE(eeprom.empty());
+  for (const Annotation& a : eeprom) EXPECT_EQ(a.Decoder, "eeprom24xx");
+
+  // A filter naming one of them keeps only that one.
+  stacked.Keep = {{"eeprom24xx", {}}};
+  const DecodeResult top = RunDecode(stacked, composer.Samples(), 2);
+  ASSERT_TRUE(top.Ok()) << top.Error->Message;
+  EXPECT_EQ(top.Annotations, eeprom);
 }
+
+TEST(DecodeRun, StacksSideBySideOverTheSameSamples) {
+  // UART on ch1 and an SPI transfer on ch2..ch5 at 2 MHz, one after the other in time.
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kUartBitAt2MHz, {0x55, 0x4B}, 40);
+  AppendSpi(composer, {1, 2, 3, 4}, 5, {0x9F, 0x5A}, {0xEF, 0x18});
+  AppendUart(composer, 0, kUartBitAt2MHz, {0x6F}, 40);
+  const DecoderStack spi{{"spi", {{"clk", 1}, {"mosi", 2}, {"miso", 3}, {"cs", 4}}, {}}};
+  const DecodeResult uartAlone = RunDecode({{{Uart(0)}}, {}}, composer.Samples(), 0);
+  const DecodeResult spiAlone = RunDecode({{spi}, {}}, composer.Samples(), 0);
+  const DecodeResult together = RunDecode({{{Uart(0)}, spi}, {}}, composer.Samples(), 0);
+  ASSERT_TRUE(uartAlone.Ok() && spiAlone.Ok());
+  ASSERT_TRUE(together.Ok()) << together.Error->Message;
+  ASSERT_FALSE(OfClass(spiAlone, "spi", "mosi-data").empty());
+  ASSERT_EQ(OfClass(uartAlone, "uart", "rx-data").size(), 3u);
+
+  // Each stack reports what it reports alone, under its decoder's own id; merged by start.
+  std::vector<Annotation> fromUart, fromSpi;
+  for (const Annotation& a : together.Annotations)
+    (a.Decoder == "uart" ? fromUart : fromSpi).push_back(a);
+  EXPECT_EQ(fromUart, uartAlone.Annotations);
+  EXPECT_EQ(fromSpi, spiAlone.Annotations);
+  EXPECT_TRUE(std::ranges::is_sorted(together.Annotations, {}, &Annotation::StartSample));
+  EXPECT_LT(together.Annotations.front().StartSample, fromSpi.front().StartSample);
+  EXPECT_GT(together.Annotations.back().StartSample, fromSpi.back().StartSample);
+}
+
+TEST(DecodeRun, OneDecoderInSeveralStacksIsNamedByItsPlace) {
+  // 115200 baud on ch1 and 57600 on ch2; ch1 is read by two stacks, the second writing bytes as
+  // ASCII. The class filter names the decoder id and applies to all three.
+  SignalComposer composer(0xFF);
+  const std::vector<std::uint8_t> fast{0x4B, 0x6F, 0x72}, slow{0x76, 0x78};
+  const std::vector<Placed> fastFrames = AppendUart(composer, 0, kUartBitAt2MHz, fast, 40);
+  AppendUart(composer, 1, 2 * kUartBitAt2MHz, slow, 40);
+  const DecoderInfo uart = *FindDecoder("uart");
+  const DecodeRequest request{{{Uart(0)},
+                               {Uart(1, 57600)},
+                               {{"uart", {{"rx", 0}}, {{"format", std::string("ascii")}}}}},
+                              {{"uart", {uart.FindClass("rx-data")}}}};
+  const DecodeResult result = RunDecode(request, composer.Samples(), 0);
+  ASSERT_TRUE(result.Ok()) << result.Error->Message;
+
+  std::map<std::string, std::vector<std::string>> texts;
+  for (const Annotation& a : result.Annotations) {
+    EXPECT_EQ(a.Class, "rx-data");
+    texts[a.Decoder].push_back(a.Texts.front());
+  }
+  EXPECT_EQ(texts, (std::map<std::string, std::vector<std::string>>{
+                       {"uart-1", {"4B", "6F", "72"}},
+                       {"uart-2", {"76", "78"}},
+                       {"uart-3", {"K", "o", "r"}}}));
+  ExpectFramesDecoded(OfClass(result, "uart-1", "rx-data"), fastFrames, kUartBitAt2MHz);
+
+  // uart-1 and uart-3 decode the same frames from the same samples: at each shared start the
+  // first stack's annotation comes first, however the decoders' threads ran.
+  for (std::size_t i = 1; i < result.Annotations.size(); ++i) {
+    const Annotation& before = result.Annotations[i - 1];
+    const Annotation& after = result.Annotations[i];
+    ASSERT_LE(before.StartSample, after.StartSample);
+    if (before.StartSample == after.StartSample) {
+      EXPECT_LT(before.Decoder, after.Decoder) << "at sample " << after.StartSample;
+    }
+  }
+}
+
 
 TEST(DecodeRun, ClassFilterKeepsOnlyTheNamedClasses) {
   SignalComposer composer(0xFF);
@@ -181,7 +257,7 @@ TEST(DecodeRun, ClassFilterKeepsOnlyTheNamedClasses) {
   const DecoderInfo uart = *FindDecoder("uart");
   const int data = uart.FindClass("rx-data"), start = uart.FindClass("rx-start");
   const DecodeResult result =
-      RunDecode({{Uart(0)}, {{"uart", {data, start}}}}, composer.Samples(), 0);
+      RunDecode({{{Uart(0)}}, {{"uart", {data, start}}}}, composer.Samples(), 0);
   ASSERT_TRUE(result.Ok());
   std::map<std::string, int> counts;
   for (const Annotation& a : result.Annotations) ++counts[a.Class];
@@ -193,7 +269,7 @@ TEST(DecodeRun, CancelledBetweenChunksWithNothingKept) {
   AppendUart(composer, 0, kUartBitAt2MHz, std::vector<std::uint8_t>(900, 0x41), 10);
   std::stop_source stop;
   std::size_t chunks = 0;
-  const DecodeResult result = RunDecode({{Uart(0)}, {}}, composer.Samples(), 0, stop.get_token(),
+  const DecodeResult result = RunDecode({{{Uart(0)}}, {}}, composer.Samples(), 0, stop.get_token(),
                                         [&](std::size_t, std::size_t) {
                                           ++chunks;
                                           stop.request_stop();
@@ -215,31 +291,43 @@ TEST(DecodeRun, RequestsThatCannotRunAreRefusedWithAReason) {
     const char* message;
   };
   const Case cases[] = {
-      {"unknown decoder", {{{"uatr", {{"rx", 0}}, {}}}, {}}, 0, ErrorKind::Usage,
+      {"unknown decoder", {{{{"uatr", {{"rx", 0}}, {}}}}, {}}, 0, ErrorKind::Usage,
        "unknown decoder 'uatr' (closest: uart"},
-      {"required channel missing", {{{"i2c", {{"scl", 0}}, {}}}, {}}, 0, ErrorKind::Usage,
+      {"required channel missing", {{{{"i2c", {{"scl", 0}}, {}}}}, {}}, 0, ErrorKind::Usage,
        "i2c needs its channel 'sda'"},
-      {"no such channel", {{{"uart", {{"rx", 0}, {"rxd", 1}}, {}}}, {}}, 0, ErrorKind::Usage,
+      {"required channel missing in a later stack",
+       {{{Uart(0)}, {{"i2c", {{"scl", 0}}, {}}}}, {}}, 0, ErrorKind::Usage,
+       "i2c needs its channel 'sda'"},
+      {"no such channel", {{{{"uart", {{"rx", 0}, {"rxd", 1}}, {}}}}, {}}, 0, ErrorKind::Usage,
        "uart has no channel 'rxd' (it has rx, tx)"},
-      {"channel out of range", {{{"uart", {{"rx", 8}}, {}}}, {}}, 0, ErrorKind::Usage,
+      {"channel out of range", {{{{"uart", {{"rx", 8}}, {}}}}, {}}, 0, ErrorKind::Usage,
        "uart channel 'rx' must be one of ch1..ch8"},
-      {"channel twice", {{{"uart", {{"rx", 2}, {"tx", 2}}, {}}}, {}}, 0, ErrorKind::Usage,
-       "ch3 is assigned twice"},
-      {"no such option", {{{"uart", {{"rx", 0}}, {{"baud", std::int64_t{9600}}}}}, {}}, 0,
+      {"channel twice to one decoder", {{{{"uart", {{"rx", 2}, {"tx", 2}}, {}}}}, {}}, 0,
+       ErrorKind::Usage, "ch3 is assigned twice to uart"},
+      {"no such option", {{{{"uart", {{"rx", 0}}, {{"baud", std::int64_t{9600}}}}}}, {}}, 0,
        ErrorKind::Usage, "uart has no option 'baud' (it has baudrate,"},
-      {"wrong value type", {{{"uart", {{"rx", 0}}, {{"baudrate", std::string("fast")}}}}, {}}, 0,
-       ErrorKind::Usage, "uart option 'baudrate' must be an integer, not 'fast'"},
-      {"value not listed", {{{"uart", {{"rx", 0}}, {{"parity", std::string("maybe")}}}}, {}}, 0,
-       ErrorKind::Usage, "uart option 'parity' must be one of none, odd, even"},
-      {"upper decoder at the bottom", {{{"eeprom24xx", {}, {}}}, {}}, 0, ErrorKind::Usage,
+      {"wrong value type",
+       {{{{"uart", {{"rx", 0}}, {{"baudrate", std::string("fast")}}}}}, {}}, 0, ErrorKind::Usage,
+       "uart option 'baudrate' must be an integer, not 'fast'"},
+      {"value not listed",
+       {{{{"uart", {{"rx", 0}}, {{"parity", std::string("maybe")}}}}}, {}}, 0, ErrorKind::Usage,
+       "uart option 'parity' must be one of none, odd, even"},
+      {"upper decoder at the bottom", {{{{"eeprom24xx", {}, {}}}}, {}}, 0, ErrorKind::Usage,
        "eeprom24xx decodes the output of another decoder"},
-      {"stack that does not fit", {{Uart(0), {"eeprom24xx", {}, {}}}, {}}, 0, ErrorKind::Usage,
+      {"upper decoder alone in a stack beside another", {{{Uart(0)}, {{"eeprom24xx", {}, {}}}}, {}},
+       0, ErrorKind::Usage, "eeprom24xx decodes the output of another decoder"},
+      {"stack that does not fit", {{{Uart(0), {"eeprom24xx", {}, {}}}}, {}}, 0, ErrorKind::Usage,
        "eeprom24xx cannot be stacked on uart"},
-      {"class of a decoder not stacked", {{Uart(0)}, {{"spi", {}}}}, 0, ErrorKind::Usage,
-       "annotations of 'spi' asked for, but it is not in the decoder stack"},
-      {"no time base", {{Uart(0)}, {}}, 4, ErrorKind::NoTimeBase,
+      {"no stack", {{}, {}}, 0, ErrorKind::Usage, "no decoder given"},
+      {"an empty stack beside another", {{{Uart(0)}, {}}, {}}, 0, ErrorKind::Usage,
+       "an empty decoder stack"},
+      {"class of a decoder in no stack", {{{Uart(0)}, {Uart(1)}}, {{"spi", {}}}}, 0,
+       ErrorKind::Usage, "annotations of 'spi' asked for, but it is in no decoder stack"},
+      {"no time base", {{{Uart(0)}}, {}}, 4, ErrorKind::NoTimeBase,
        "the capture's frequency index 4 is none of the four known ones"},
-      {"decoder error before data", {{Uart(0, 0)}, {}}, 0, ErrorKind::Engine,
+      {"decoder error before data", {{{Uart(0, 0)}}, {}}, 0, ErrorKind::Engine,
+       "the decoder did not start: ZeroDivisionError"},
+      {"decoder error in a later stack", {{{Uart(0)}, {Uart(1, 0)}}, {}}, 0, ErrorKind::Engine,
        "the decoder did not start: ZeroDivisionError"},
   };
   for (const Case& c : cases) {
@@ -259,12 +347,12 @@ TEST(DecodeRun, ADecoderFailingPartWayGivesAnErrorAndNoAnnotations) {
     composer.Set(0, i % 2 == 1);
     composer.Hold(50);
   }
-  const DecodeRequest fine{{{"korvex_fault", {{"data", 0}}, {{"fail_at", std::int64_t{1'000'000}}}}}, {}};
+  const DecodeRequest fine{{{{"korvex_fault", {{"data", 0}}, {{"fail_at", std::int64_t{1'000'000}}}}}}, {}};
   const DecodeResult whole = RunDecode(fine, composer.Samples(), 0);
   ASSERT_TRUE(whole.Ok()) << whole.Error->Message;
   EXPECT_EQ(whole.Annotations.size(), 1500u);
 
-  const DecodeRequest faulty{{{"korvex_fault", {{"data", 0}}, {{"fail_at", std::int64_t{70'000}}}}}, {}};
+  const DecodeRequest faulty{{{{"korvex_fault", {{"data", 0}}, {{"fail_at", std::int64_t{70'000}}}}}}, {}};
   const DecodeResult failed = RunDecode(faulty, composer.Samples(), 0);
   ASSERT_TRUE(failed.Error);
   EXPECT_EQ(failed.Error->Kind, ErrorKind::Engine);
