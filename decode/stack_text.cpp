@@ -24,9 +24,14 @@ DecodeError Usage(std::string message) { return {ErrorKind::Usage, std::move(mes
 std::optional<DecodeError> ReadSetting(std::string_view setting, const DecoderInfo& info,
                                        StackedDecoder& entry) {
   const std::size_t equals = setting.find('=');
-  if (equals == std::string_view::npos || equals == 0)
-    return Usage("'" + std::string(setting) + "' is no ID=VALUE (" + info.Id +
-                 " takes channels as rx=ch1 and options as baudrate=115200)");
+  if (equals == std::string_view::npos || equals == 0) {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on a chain of + that starts with a
+    // one-character literal.
+    std::string message(1, '\'');
+    message.append(setting).append("' is no ID=VALUE (").append(info.Id);
+    message += " takes channels as rx=ch1 and options as baudrate=115200)";
+    return Usage(std::move(message));
+  }
   const std::string id(setting.substr(0, equals));
   const std::string_view value = setting.substr(equals + 1);
   if (info.FindChannel(id) != nullptr) {
