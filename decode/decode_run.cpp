@@ -188,7 +188,7 @@ DecodeResult RunDecode(const DecodeRequest& request, std::span<const Sample> sam
     StackInfo& infos = decoders.emplace_back();
     for (const StackedDecoder& entry : stack) {
       std::optional<DecoderInfo> info = FindDecoder(entry.Id);
-      if (!info) return fail({ErrorKind::Usage, UnknownDecoderText(entry.Id, DecoderIds())});
+      if (!info) return fail(NoDecoderError(entry.Id));
       infos.push_back(std::move(*info));
     }
   }
@@ -216,7 +216,6 @@ DecodeResult RunDecode(const DecodeRequest& request, std::span<const Sample> sam
     int code = SRD_OK;
     {
       const auto lock = LockEngine();
-      detail::ClearEngineErrors();
       code = srd_session_send(session.get(), done, done + count, samples.data() + done, count, 1);
     }
     if (code != SRD_OK) {
@@ -229,6 +228,10 @@ DecodeResult RunDecode(const DecodeRequest& request, std::span<const Sample> sam
     if (progress) progress(done, samples.size());
   }
   session.reset();  // joins the decoder threads: nothing is reported after this
+  // A decoder stacked on another fails inside the lower one's output call, which only logs it
+  // and goes on, so the send never says so: the log does.
+  if (std::string why = detail::FirstEngineError(); !why.empty())
+    return fail({ErrorKind::Engine, "the decoder failed: " + why});
   // By start sample; at the same start, stack by stack, each stack's in the order reported.
   std::ranges::stable_sort(collector.Annotations, {}, [](const Collected& c) {
     return std::pair(c.Item.StartSample, c.Stack);

@@ -23,7 +23,8 @@ std::mutex& EngineMutex() {
 // lock, so the messages have a lock of their own.
 struct ErrorLog {
   std::mutex Mutex;
-  std::string First;
+  std::string First;  // since the last clearing
+  std::string Last;   // whenever
 };
 
 ErrorLog& Errors() {
@@ -44,6 +45,7 @@ int CollectErrors(void* /*data*/, int level, const char* format, va_list argumen
   ErrorLog& log = Errors();
   const std::lock_guard guard(log.Mutex);
   if (log.First.empty()) log.First = message;
+  log.Last = std::move(message);
   return SRD_OK;
 }
 
@@ -61,6 +63,12 @@ std::string FirstEngineError() {
   ErrorLog& log = Errors();
   const std::lock_guard guard(log.Mutex);
   return log.First;
+}
+
+std::string LastEngineError() {
+  ErrorLog& log = Errors();
+  const std::lock_guard guard(log.Mutex);
+  return log.Last;
 }
 
 }  // namespace detail
@@ -185,6 +193,15 @@ std::optional<DecoderInfo> FindDecoder(const std::string& id) {
   const srd_decoder* decoder = LoadDecoder(id, ListDecoderIds());
   if (decoder == nullptr) return std::nullopt;
   return InfoOf(*decoder);
+}
+
+DecodeError NoDecoderError(const std::string& id) {
+  const std::vector<std::string> ids = DecoderIds();
+  if (!std::ranges::binary_search(ids, id)) return {ErrorKind::Usage, UnknownDecoderText(id, ids)};
+  // The library's last word is the failed load's own (a run elsewhere clears only the first).
+  std::string why = detail::LastEngineError();
+  if (why.empty()) why = "the decoder library gives no reason";
+  return {ErrorKind::Engine, "decoder '" + id + "' cannot be loaded: " + why};
 }
 
 std::vector<DecoderInfo> AllDecoders() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/decode_request.h"
 #include "decode/decoder_info.h"
 
 namespace kvx::decode {
@@ -20,6 +21,11 @@ std::vector<std::string> DecoderIds();
 // The decoder of that id, loaded on first use; nullopt when there is none of that id (or it
 // does not load).
 std::optional<DecoderInfo> FindDecoder(const std::string& id);
+
+// Why FindDecoder found nothing for that id: a decoder the library does not have is a usage
+// error naming the closest ids; one it has but cannot load (a broken decoder) is an engine error
+// with the library's reason.
+DecodeError NoDecoderError(const std::string& id);
 
 // Every decoder, sorted by id. Loads all of them, which takes a few tenths of a second once.
 std::vector<DecoderInfo> AllDecoders();

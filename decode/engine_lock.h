@@ -14,5 +14,7 @@ std::unique_lock<std::mutex> LockEngine();
 void ClearEngineErrors();
 // The first error message logged since the last clear (one line), empty when none was.
 std::string FirstEngineError();
+// The latest error message logged, whenever; empty when none ever was.
+std::string LastEngineError();
 
 }  // namespace kvx::decode::detail

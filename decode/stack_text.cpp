@@ -101,7 +101,7 @@ std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& requ
     const std::string id(fields.front());
     if (id.empty()) return Usage("an empty decoder name in '" + std::string(text) + "'");
     std::optional<DecoderInfo> info = FindDecoder(id);
-    if (!info) return Usage(UnknownDecoderText(id, DecoderIds()));
+    if (!info) return NoDecoderError(id);
     StackedDecoder entry{id, {}, {}};
     for (std::size_t i = 1; i < fields.size(); ++i)
       if (std::optional<DecodeError> error = ReadSetting(fields[i], *info, entry)) return error;

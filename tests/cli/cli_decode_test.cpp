@@ -291,6 +291,36 @@ TEST_F(CliDecode, ADecoderFailingPartWayWritesNothing) {
   EXPECT_FALSE(fs::exists(Path("failed.txt")));
 }
 
+// A decoder higher up a stack that fails, and one the library cannot load, are failures of the
+// work as well: exit 1, one line, nothing written.
+TEST_F(CliDecode, AFailingStackedDecoderOrOneThatDoesNotLoadWritesNothing) {
+  SignalComposer composer(0xFF);
+  std::vector<std::uint8_t> bytes(40, 0x55);
+  AppendUart(composer, 0, 2e6 / 115200, bytes, 40);
+  const std::string file = Put("uart.kvx", CaptureFile({}, composer.Samples()));
+  const SpawnOptions fixtures{{"SIGROKDECODE_DIR=" KORVEX_TEST_DECODERS}, KORVEX_CLI_PATH};
+  const struct {
+    const char* stack;
+    const char* says;
+  } cases[] = {
+      {"uart:rx=ch1,korvex_stacked_fault:fail_after=30", "fault injected after 30 bytes"},
+      {"korvex_broken:data=ch1", "decoder 'korvex_broken' cannot be loaded"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome =
+        RunProgram({"decode", file, "-P", c.stack, "-o", Path("out.txt")}, fixtures);
+    EXPECT_EQ(outcome.exitCode, 1) << c.stack << ": " << outcome.err;
+    EXPECT_EQ(Lines(outcome.err), 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(Path("out.txt"))) << c.stack;
+  }
+  const Outcome whole = RunProgram(
+      {"decode", file, "-P", "uart:rx=ch1,korvex_stacked_fault", "-A", "korvex_stacked_fault"},
+      fixtures);
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  EXPECT_EQ(Lines(whole.out), 40);
+}
+
 TEST_F(CliDecode, DecodersListedForPeopleAndAsJson) {
   const Outcome text = Cli({"decoders"});
   ASSERT_EQ(text.exitCode, 0) << text.err;

@@ -293,6 +293,10 @@ TEST(DecodeRun, RequestsThatCannotRunAreRefusedWithAReason) {
   const Case cases[] = {
       {"unknown decoder", {{{{"uatr", {{"rx", 0}}, {}}}}, {}}, 0, ErrorKind::Usage,
        "unknown decoder 'uatr' (closest: uart"},
+      {"decoder that does not load", {{{{"korvex_broken", {{"data", 0}}, {}}}}, {}}, 0,
+       ErrorKind::Engine,
+       "decoder 'korvex_broken' cannot be loaded: Failed to load decoder korvex_broken: no "
+       "'reset()' method"},
       {"required channel missing", {{{{"i2c", {{"scl", 0}}, {}}}}, {}}, 0, ErrorKind::Usage,
        "i2c needs its channel 'sda'"},
       {"required channel missing in a later stack",
@@ -362,6 +366,31 @@ TEST(DecodeRun, ADecoderFailingPartWayGivesAnErrorAndNoAnnotations) {
 
   // The engine goes on working after a decoder's failure.
   EXPECT_TRUE(RunDecode(fine, composer.Samples(), 0).Ok());
+}
+
+// A decoder higher up a stack fails inside the call of the one below it, which goes on: the
+// failure still ends the run, with its message and nothing kept.
+TEST(DecodeRun, AStackedDecoderFailingPartWayGivesAnErrorAndNoAnnotations) {
+  ASSERT_EQ(kFixtureDecoders, 0);
+  SignalComposer composer(0xFF);
+  std::vector<std::uint8_t> bytes(200);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  AppendUart(composer, 0, kUartBitAt2MHz, bytes, 40);
+  const auto stack = [](std::int64_t failAfter) {
+    return DecodeRequest{
+        {{Uart(0), {"korvex_stacked_fault", {}, {{"fail_after", failAfter}}}}}, {}};
+  };
+  const DecodeResult whole = RunDecode(stack(1000), composer.Samples(), 0);
+  ASSERT_TRUE(whole.Ok()) << whole.Error->Message;
+  EXPECT_EQ(OfClass(whole, "korvex_stacked_fault", "byte").size(), bytes.size());
+
+  const DecodeResult failed = RunDecode(stack(150), composer.Samples(), 0);
+  ASSERT_TRUE(failed.Error);
+  EXPECT_EQ(failed.Error->Kind, ErrorKind::Engine);
+  EXPECT_NE(failed.Error->Message.find("fault injected after 150 bytes"), std::string::npos)
+      << failed.Error->Message;
+  EXPECT_TRUE(failed.Annotations.empty()) << "nothing of a failed run is kept";
+  EXPECT_TRUE(RunDecode(stack(1000), composer.Samples(), 0).Ok());
 }
 
 }  // namespace
