@@ -51,9 +51,6 @@ std::vector<CursorMark> FormView::PlacedCursors() const {
   return marks;
 }
 
-void FormView::CentreOn(std::int32_t x) const {
-  const std::optional<std::int32_t> position = GotoScrollPosition(x, form_.ScrollBox1->width());
-  if (position) form_.ScrollBox1->SetHorzPosition(*position);
-}
+void FormView::CentreOn(std::int32_t x) const { CentreDiagramOn(form_, x); }
 
 }  // namespace kvx

@@ -8,6 +8,7 @@
 
 #include "capture/build_traces.h"
 #include "capture/row_layout.h"
+#include "overview/overview_picture.h"
 #include "platform/canvas.h"
 #include "view/diagram_paint.h"
 #include "view/label_column.h"
@@ -38,42 +39,27 @@ void DrawLabels(QImage& image, const RowLayout& layout) {
   }
 }
 
-// The samples of column x of `width` columns over [from, to): an equal share each, at least one.
-struct ColumnSamples {
-  std::size_t First, End;
-};
-ColumnSamples Column(std::size_t from, std::size_t to, std::int32_t width, std::int32_t x) {
-  const auto count = static_cast<std::uint64_t>(to - from);
-  const auto columns = static_cast<std::uint64_t>(width);
-  const auto column = static_cast<std::uint64_t>(x);
-  const std::uint64_t first = column * count / columns;
-  const std::uint64_t end = std::max((column + 1) * count / columns, first + 1);
-  return {from + first, from + end};
-}
-
 // Traces fitted into the canvas's surface, one column at a time; see RenderDiagramPicture.
 void DrawFittedTraces(Canvas& canvas, std::span<const Sample> samples, const DiagramView& view,
                       const RowLayout& layout) {
   canvas.Pen = CanvasPen{clBlack, PenMode::pmCopy, PenStyle::psSolid};
   canvas.BeginLineBatch();
+  // The overview's share of samples per column.
+  const OverviewScale scale(static_cast<std::int64_t>(view.To - view.From), view.Width);
   std::size_t shownUpTo = view.From;  // the first sample no column has shown yet
   for (std::int32_t x = 0; x < view.Width; ++x) {
-    const ColumnSamples column = Column(view.From, view.To, view.Width, x);
+    const auto first = view.From + static_cast<std::size_t>(scale.FirstSample(x));
+    const auto end = view.From + static_cast<std::size_t>(scale.EndSample(x));
     // The sample before joins only the first column of a sample stretched over several, so that
     // an edge shows once.
-    const bool newSample = x == 0 || column.First >= shownUpTo;
-    shownUpTo = std::max(shownUpTo, column.End);
-    std::uint8_t anyHigh = 0;
-    auto allHigh = static_cast<std::uint8_t>(0xFF);
-    for (std::size_t i = newSample && column.First > 0 ? column.First - 1 : column.First;
-         i < column.End; ++i) {
-      anyHigh = static_cast<std::uint8_t>(anyHigh | samples[i]);
-      allHigh = static_cast<std::uint8_t>(allHigh & samples[i]);
-    }
+    const bool newSample = x == 0 || first >= shownUpTo;
+    shownUpTo = std::max(shownUpTo, end);
+    const std::size_t from = newSample && first > 0 ? first - 1 : first;
+    const ColumnLevels levels = LevelsOf(samples.subspan(from, end - from));
     for (int k = 0; k < kChannelCount; ++k) {
       const std::uint8_t mask = ChannelMask(k);
-      const bool high = (anyHigh & mask) != 0;
-      const bool low = (allHigh & mask) == 0;
+      const bool high = (levels.Any & mask) != 0;
+      const bool low = (levels.All & mask) == 0;
       canvas.MoveTo(x, high ? layout.HighY(k) : layout.LowY(k));
       canvas.LineTo(x, (low ? layout.LowY(k) : layout.HighY(k)) + 1);
     }

@@ -70,6 +70,10 @@ inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Scrolls the diagram so that paint-box x stands in the middle of the view, or as near as the
+// start allows, as the Goto buttons do for a cursor; nothing for a negative x.
+void CentreDiagramOn(TSDIAppForm& form, std::int32_t x);
+
 // The text of a pair's panel: its label, then the time or the frequency of the distance
 // between the two cursor lines, as the pair's flag chooses. A cursor that is on but not placed
 // counts at its -1.

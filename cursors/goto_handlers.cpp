@@ -6,13 +6,14 @@
 
 namespace kvx {
 
-namespace {
 // The middle is taken from the scroll box's outer width, frame and vertical bar included.
-void GotoCursor(TSDIAppForm& form, CursorId id) {
-  const std::optional<std::int32_t> position =
-      GotoScrollPosition(CursorPosition(form, id), form.ScrollBox1->width());
+void CentreDiagramOn(TSDIAppForm& form, std::int32_t x) {
+  const std::optional<std::int32_t> position = GotoScrollPosition(x, form.ScrollBox1->width());
   if (position) form.ScrollBox1->SetHorzPosition(*position);
 }
+
+namespace {
+void GotoCursor(TSDIAppForm& form, CursorId id) { CentreDiagramOn(form, CursorPosition(form, id)); }
 }  // namespace
 
 void TSDIAppForm::ToolButton13Click() { GotoCursor(*this, CursorId::X); }

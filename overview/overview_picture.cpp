@@ -36,21 +36,24 @@ ColumnRange OverviewScale::ColumnsOf(std::int64_t first, std::int64_t end) const
           FirstColumnWhere(width_, [&](std::int32_t c) { return FirstSample(c) >= end; })};
 }
 
+ColumnLevels LevelsOf(std::span<const Sample> samples) {
+  Sample any = 0;
+  Sample all = 0xFF;
+  for (const Sample s : samples) {
+    any |= s;
+    all &= s;
+  }
+  return {any, all};
+}
+
 std::vector<ColumnLevels> SummarizeColumns(std::span<const Sample> samples, std::int32_t width) {
   if (samples.empty() || width <= 0) return {};
   const OverviewScale scale(static_cast<std::int64_t>(samples.size()), width);
   std::vector<ColumnLevels> columns(static_cast<std::size_t>(width));
   for (std::int32_t c = 0; c < width; ++c) {
-    const auto shown =
+    columns[static_cast<std::size_t>(c)] = LevelsOf(
         samples.subspan(static_cast<std::size_t>(scale.FirstSample(c)),
-                        static_cast<std::size_t>(scale.EndSample(c) - scale.FirstSample(c)));
-    Sample any = 0;
-    Sample all = 0xFF;
-    for (const Sample s : shown) {
-      any |= s;
-      all &= s;
-    }
-    columns[static_cast<std::size_t>(c)] = {any, all};
+                        static_cast<std::size_t>(scale.EndSample(c) - scale.FirstSample(c))));
   }
   return columns;
 }

@@ -61,6 +61,9 @@ class OverviewScale {
   std::int32_t width_;
 };
 
+// The levels of the eight channels over these samples (all high, none mixed, for none).
+ColumnLevels LevelsOf(std::span<const Sample> samples);
+
 // The levels of every column of a picture `width` pixels wide; empty when there are no samples.
 std::vector<ColumnLevels> SummarizeColumns(std::span<const Sample> samples, std::int32_t width);
 
