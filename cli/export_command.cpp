@@ -19,6 +19,7 @@
 #include "decode/decode_run.h"
 #include "decode/sigrok_session.h"
 #include "files/file_io.h"
+#include "files/stop_signal_hold.h"
 #include "settings/capture_settings.h"
 
 namespace kvx::cli {
@@ -272,6 +273,9 @@ int RunExport(const QStringList& arguments) {
                             .arg(QString::fromStdString(input))
                             .arg(capture.FrequencyIndex));
     if (format == Format::Sr) {
+      // libsigrok writes the session into a temporary folder of its own, which is read back and
+      // removed before a stop signal may end the process.
+      const StopSignalHold hold;
       session =
           decode::SigrokSessionFile(capture.Samples, *decode::SampleRateHz(capture.FrequencyIndex));
       if (!session.Error.empty()) return Fail(name, QString::fromStdString(session.Error));

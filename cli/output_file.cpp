@@ -1,26 +1,20 @@
 #include "cli/output_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/command_line.h"
 #include "files/file_io.h"
+#include "files/write_target.h"
 
 namespace kvx::cli {
 
 namespace {
 
 QString Quoted(const std::string& path) { return QString::fromStdString(path); }
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -40,6 +34,11 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
   return result;
 }
 
+QString CannotWriteText(const std::string& path, int error) {
+  return QStringLiteral("cannot write %1: %2")
+      .arg(Quoted(path), QString::fromLocal8Bit(std::strerror(error)));
+}
+
 std::optional<int> CheckOutputPath(const QString& command, const std::string& output, bool force,
                                    const std::string& input) {
   if (output.empty() || output.back() == '/')
@@ -54,29 +53,27 @@ std::optional<int> CheckOutputPath(const QString& command, const std::string& ou
                         QStringLiteral("%1 is the capture being read").arg(Quoted(output)));
     if (!force) return UsageError(command, QString::fromStdString(ExistsText(output)));
   }
-  const std::string folder = FolderOf(output);
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return UsageError(command,
-                      QStringLiteral("no folder %1 for %2").arg(Quoted(folder), Quoted(output)));
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return Fail(command, QStringLiteral("cannot write in %1").arg(Quoted(folder)));
+  // Decided as the write will decide it, so that no work is done for an output that cannot be
+  // written, and none is refused that can (a writable file in a folder that takes no new file).
+  if (const int error = CheckWritable(output)) return Fail(command, CannotWriteText(output, error));
   return std::nullopt;
 }
 
 int WriteOutputFile(const QString& command, const std::string& output,
                     std::span<const std::uint8_t> bytes, bool force) {
   if (force) {
-    if (WriteCaptureFile(output, bytes)) return kExitOk;
-  } else {
-    switch (CreateCaptureFile(output, bytes)) {
-      case FileCreateStatus::Created: return kExitOk;
-      case FileCreateStatus::Exists:
-        return UsageError(command, QString::fromStdString(ExistsText(output)));
-      case FileCreateStatus::Failed: break;
-    }
+    const FileWriteResult written = WriteCaptureFile(output, bytes);
+    if (written) return kExitOk;
+    return Fail(command, CannotWriteText(output, written.Error));
   }
-  return Fail(command, QStringLiteral("cannot write %1").arg(Quoted(output)));
+  const FileCreateResult created = CreateCaptureFile(output, bytes);
+  switch (created.Status) {
+    case FileCreateStatus::Created: return kExitOk;
+    case FileCreateStatus::Exists:
+      return UsageError(command, QString::fromStdString(ExistsText(output)));
+    case FileCreateStatus::Failed: break;
+  }
+  return Fail(command, CannotWriteText(output, created.Error));
 }
 
 int WriteStandardOutput(const QString& command, std::string_view text) {

@@ -22,15 +22,21 @@ std::string ExistsText(const std::string& path);
 // ".hidden.vcd".
 std::string ReplaceExtension(std::string_view path, std::string_view extension);
 
+// "cannot write PATH: REASON", with the system's words for the error number.
+QString CannotWriteText(const std::string& path, int error);
+
 // Checks an output path before any work is done. Prints one line and returns the exit status
-// when the path names no file, when it exists and force is not given, when it is the input file
-// itself (`input`, may be empty), when its folder does not exist (all usage errors), or when
-// that folder cannot be written to (a failure). nullopt when the output can go there.
+// when the path names no file, when it exists and force is not given, or when it is the input
+// file itself (`input`, may be empty), all usage errors; or, a failure, when the output cannot
+// be written there, for the reason the write would meet (a missing folder, one that takes no
+// new file where there is no writable file to write in place, a read-only file system ...).
+// nullopt when the output can go there.
 std::optional<int> CheckOutputPath(const QString& command, const std::string& output, bool force,
                                    const std::string& input = {});
 
-// Writes the whole output file: replacing an existing one only with force. Prints one line and
-// returns the exit status on failure; kExitOk when written.
+// Writes the whole output file: replacing an existing one only with force, keeping what it is
+// (see WriteCaptureFile). Prints one line with the system's reason and returns the exit status
+// on failure; kExitOk when written.
 int WriteOutputFile(const QString& command, const std::string& output,
                     std::span<const std::uint8_t> bytes, bool force);
 

@@ -22,19 +22,18 @@ namespace kvx::cli {
 namespace {
 
 // Makes `path` a symbolic link to `target`; returns the error text, or an empty string.
-std::string CreateLink(const std::string& path, const std::string& target, bool replace) {
+QString CreateLink(const std::string& path, const std::string& target, bool replace) {
   if (!replace) {
     if (::symlink(target.c_str(), path.c_str()) == 0) return {};
-    if (errno == EEXIST) return ExistsText(path);
-    return path + ": " + std::strerror(errno);
+    if (errno == EEXIST) return QString::fromStdString(ExistsText(path));
+    return CannotWriteText(path, errno);
   }
   // Made beside the old one and renamed over it, so the path never points nowhere.
   const std::string temporary = path + ".korvex-" + std::to_string(::getpid());
   ::unlink(temporary.c_str());
-  if (::symlink(target.c_str(), temporary.c_str()) != 0)
-    return temporary + ": " + std::strerror(errno);
+  if (::symlink(target.c_str(), temporary.c_str()) != 0) return CannotWriteText(path, errno);
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string error = path + ": " + std::strerror(errno);
+    const QString error = CannotWriteText(path, errno);
     ::unlink(temporary.c_str());
     return error;
   }
@@ -137,8 +136,8 @@ int RunSimulate(const QStringList& arguments) {
   if (parser.isSet(link)) {
     const std::string& path = linkPath;
     if (path.empty()) return UsageError(name, QStringLiteral("--link needs a path"));
-    const std::string error = CreateLink(path, device->DevicePath(), parser.isSet(force));
-    if (!error.empty()) return Fail(name, QString::fromStdString(error));
+    const QString error = CreateLink(path, device->DevicePath(), parser.isSet(force));
+    if (!error.isEmpty()) return Fail(name, error);
     linkRemover.emplace(path, device->DevicePath());
   }
   std::printf("%s\n", device->DevicePath().c_str());

@@ -35,16 +35,31 @@ struct FileReadResult {
 // decided by the one open call, so a file cannot vanish between a check and the open.
 FileReadResult ReadCaptureFile(const std::string& path);
 
-// Replaces the file at `path` with `bytes` atomically: the bytes go to a new file beside it
-// (same folder, so that the rename cannot cross file systems), are flushed to disk, and the new
-// file is renamed over the old one. Until the rename an existing file stays as it was; after a
-// failure no temporary file is left behind. The new file gets the permissions a plain create
-// gives (0666 less the umask). A folder that refuses the new file for want of permission may
-// still hold a file we may write: that file is then overwritten in place (emptied, written,
-// flushed), which is not atomic. Returns true once the bytes are in the file under its name;
-// the folder is flushed after the rename as far as it can be, and a folder that cannot be (one
-// we may not read) does not turn a save that is in place into a failure.
-bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
+// What became of a save: 0 when the bytes are in the file under its name, otherwise the
+// system's error number (ENOSPC, EACCES ...) for the caller to report.
+struct FileWriteResult {
+  int Error = 0;
+  explicit operator bool() const { return Error == 0; }
+};
+
+// Saves `bytes` as the file at `path`, keeping what the file is: a symbolic link is followed and
+// its target saved; an existing file keeps its mode, owner and group, and is never more readable
+// than it was, even for a moment.
+//
+// Normally the bytes go to a new file beside the target (same folder, so that the rename cannot
+// cross file systems), made with the old file's owner, group and mode (a new name gets what a
+// plain create gives: 0666 less the umask), flushed to disk, and renamed over the old one. Until
+// the rename an existing file stays as it was; after a failure no temporary file is left behind.
+//
+// An existing regular file is rewritten in place instead where a new file would not be the same
+// file: when it has other hard links, when the folder takes no new file from us, or when a new
+// file could not carry its owner or group. In place the room for the new bytes is reserved first
+// and the old bytes are put back if writing fails, so that a full disk costs nothing; the length
+// is cut last.
+//
+// SIGINT and SIGTERM wait until the file is whole (see StopSignalHold). The folder is flushed
+// after a rename as far as it can be; one we may not read does not turn a save into a failure.
+FileWriteResult WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // What CreateCaptureFile did.
 enum class FileCreateStatus {
@@ -53,17 +68,22 @@ enum class FileCreateStatus {
   Failed,   // nothing of that name was created
 };
 
+struct FileCreateResult {
+  FileCreateStatus Status = FileCreateStatus::Failed;
+  int Error = 0;  // the system's error number when Failed
+};
+
 // Like WriteCaptureFile, but never replaces anything (and never writes in place): the flushed
 // new file is hard-linked into place, which fails when a file of that name appears meanwhile,
 // however late. On a file system without hard links the name is checked just before the rename
 // instead.
-FileCreateStatus CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
+FileCreateResult CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The same with the low-level write call supplied, so that tests can make writes fail part way
 // for real. It behaves as write(2): returns the count written or -1 with errno set.
 using WriteCall = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
-bool WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                      const WriteCall& write);
+FileWriteResult WriteCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                                 const WriteCall& write);
 
 // write(2) itself: the write call of the plain WriteCaptureFile.
 ssize_t SystemWrite(int fd, const void* data, std::size_t size);

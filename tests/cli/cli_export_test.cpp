@@ -188,7 +188,6 @@ TEST_F(CliFiles, UsageErrorsGiveOneLineAndStatus2) {
       {"export", capture, "-f", "png", "--width", "100", "--zoom", "1"},
       {"export", capture, "-f", "csv", "--width", "100"},
       {"export", capture, "-f", "png", "-o", "-"},
-      {"export", capture, "-f", "vcd", "-o", Path("nofolder/x.vcd")},
       {"capture"},
       {"capture", "-o", out, "--samples", "1000"},
       {"capture", "-o", out, "--frequency", "3MHz"},

@@ -209,6 +209,47 @@ TEST_F(FileIoTest, SaveRefusedByTheKernelLeavesTheOldFile) {
   EXPECT_EQ(Names(), std::set<std::string>{"run.kvx"});
 }
 
+// SIGINT or SIGTERM in the middle of a save: the save finishes first, then the signal ends the
+// process as it would have. Neither a temporary file nor a half-rewritten file is left.
+TEST_F(FileIoTest, AStopSignalDuringASaveWaitsForTheFileToBeWhole) {
+  const Bytes old = Pattern(3000, 1);
+  const Bytes image = Pattern(2062, 2);
+  struct Case { int signal; bool hardLinked; } cases[] = {
+      {SIGTERM, false}, {SIGINT, false},  // a new file renamed over the old one
+      {SIGTERM, true},                    // the one file of two names, rewritten in place
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    Put(Path("run.kvx"), old);
+    if (c.hardLinked) fs::create_hard_link(Path("run.kvx"), Path("other.kvx"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool sent = false;
+      const WriteCall interrupted = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+        if (!sent) {
+          sent = true;
+          ::kill(::getpid(), c.signal);
+        }
+        return ::write(fd, data, std::min<std::size_t>(size, 100));
+      };
+      const bool saved = static_cast<bool>(WriteCaptureFile(Path("run.kvx"), image, interrupted));
+      ::_exit(saved ? 0 : 1);  // reached only when the signal was lost
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.signal;
+    EXPECT_EQ(Contents(Path("run.kvx")), image) << c.signal;
+    const std::set<std::string> names =
+        c.hardLinked ? std::set<std::string>{"other.kvx", "run.kvx"} : std::set<std::string>{"run.kvx"};
+    EXPECT_EQ(Names(), names) << c.signal;
+    if (c.hardLinked) {
+      EXPECT_EQ(Contents(Path("other.kvx")), image);
+    }
+  }
+}
+
 TEST_F(FileIoTest, SaveFailsCleanlyWhereNoFileCanBe) {
   const Bytes image = Pattern(20, 1);
   EXPECT_FALSE(WriteCaptureFile(Path("missing/run.kvx"), image));
@@ -237,7 +278,7 @@ TEST(FileWrite, SaveIntoTheCurrentFolderByBareName) {
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path previous = fs::current_path();
   fs::current_path(pattern);
-  const bool saved = WriteCaptureFile("bare.kvx", Pattern(30, 3));
+  const bool saved = static_cast<bool>(WriteCaptureFile("bare.kvx", Pattern(30, 3)));
   fs::current_path(previous);
   EXPECT_TRUE(saved);
   EXPECT_EQ(Contents(fs::path(pattern) / "bare.kvx"), Pattern(30, 3));
@@ -246,7 +287,7 @@ TEST(FileWrite, SaveIntoTheCurrentFolderByBareName) {
 
 TEST_F(FileIoTest, CreateNeverReplacesAnythingAndLeavesNoTemporary) {
   const Bytes image = Pattern(1038, 4);
-  EXPECT_EQ(CreateCaptureFile(Path("new.kvx"), image), FileCreateStatus::Created);
+  EXPECT_EQ(CreateCaptureFile(Path("new.kvx"), image).Status, FileCreateStatus::Created);
   EXPECT_EQ(Contents(Path("new.kvx")), image);
   EXPECT_EQ(fs::status(Path("new.kvx")).permissions(),
             fs::status(Path("new.kvx")).permissions() & fs::perms(0666));
@@ -254,12 +295,14 @@ TEST_F(FileIoTest, CreateNeverReplacesAnythingAndLeavesNoTemporary) {
   const Bytes old = Pattern(20, 5);
   Put(Path("old.kvx"), old);
   fs::create_symlink(Path("nowhere"), Path("dangling"));
-  EXPECT_EQ(CreateCaptureFile(Path("old.kvx"), image), FileCreateStatus::Exists);
-  EXPECT_EQ(CreateCaptureFile(Path("dangling"), image), FileCreateStatus::Exists);
+  EXPECT_EQ(CreateCaptureFile(Path("old.kvx"), image).Status, FileCreateStatus::Exists);
+  EXPECT_EQ(CreateCaptureFile(Path("dangling"), image).Status, FileCreateStatus::Exists);
   EXPECT_EQ(Contents(Path("old.kvx")), old);
   EXPECT_FALSE(fs::exists(Path("nowhere")));
 
-  EXPECT_EQ(CreateCaptureFile(Path("missing/run.kvx"), image), FileCreateStatus::Failed);
+  const FileCreateResult missing = CreateCaptureFile(Path("missing/run.kvx"), image);
+  EXPECT_EQ(missing.Status, FileCreateStatus::Failed);
+  EXPECT_EQ(missing.Error, ENOENT);
   EXPECT_EQ(Names(), (std::set<std::string>{"dangling", "new.kvx", "old.kvx"}));
 }
 

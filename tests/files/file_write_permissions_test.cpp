@@ -1,8 +1,6 @@
 // Saving where the folder's permissions and the file's differ, as a user without privileges:
 // root may write anywhere, so each case runs in a child process that has given them up.
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,17 +16,15 @@
 
 #include "files/file_io.h"
 #include "support/failing_write.h"
+#include "support/unprivileged.h"
 
 namespace kvx {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-// The user and group "nobody" on Debian.
-constexpr uid_t kUnprivilegedId = 65534;
-// The child's exit status when it could not give up its privileges.
-constexpr int kCannotDropPrivileges = 77;
+using testing::kCannotDropPrivileges;
+using testing::RunUnprivileged;
 
 Bytes Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,22 +39,6 @@ void Put(const fs::path& path, const Bytes& bytes) {
 ino_t Inode(const fs::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
-// Runs `work` in a child process that holds no privileges (it becomes nobody when we are root)
-// and returns its exit status: what `work` returned, or kCannotDropPrivileges.
-int RunUnprivileged(const std::function<int()>& work) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-                             ::setuid(kUnprivilegedId) != 0 || ::setuid(0) == 0))
-      ::_exit(kCannotDropPrivileges);
-    ::_exit(work());
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 class FolderPermissions : public ::testing::Test {
@@ -87,8 +67,7 @@ class FolderPermissions : public ::testing::Test {
   void ExpectUnprivileged(const std::function<int()>& work, const char* what) {
     const int status = RunUnprivileged(work);
     if (status == kCannotDropPrivileges)
-      GTEST_SKIP() << "cannot run as an unprivileged user (uid " << kUnprivilegedId
-                   << ") here, and root would ignore the folder's permissions";
+      GTEST_SKIP() << testing::CannotDropPrivilegesText();
     EXPECT_EQ(status, 0) << what;
   }
 
@@ -116,16 +95,19 @@ TEST_F(FolderPermissions, AWritableFileInAFolderWeMayNotWriteIsOverwrittenInPlac
         // Neither a file we may not write nor a new name can be saved there.
         if (WriteCaptureFile((dir_ / "theirs.kvx").string(), image)) failures |= 2;
         if (WriteCaptureFile((dir_ / "new.kvx").string(), image)) failures |= 4;
-        // In place there is no old file to fall back on: a write that fails is a failure.
-        if (WriteCaptureFile((dir_ / "short.kvx").string(), image, testing::FailingAfter(100, ENOSPC)))
+        // In place there is no old file to fall back on: a write that fails part way is a
+        // failure, and the old bytes go back.
+        if (WriteCaptureFile((dir_ / "short.kvx").string(), image,
+                             testing::FailingAfter(500, EIO)).Error != EIO)
           failures |= 8;
         return failures;
       },
       "1: the writable file was not saved, 2: the read-only file was, 4: a new file was, "
-      "8: a failed write was reported as a save");
+      "8: a failed write was not reported as such");
   EXPECT_EQ(Contents(dir_ / "ours.kvx"), image);
   EXPECT_EQ(Inode(dir_ / "ours.kvx"), inode);  // the same file, written in place
   EXPECT_EQ(Contents(dir_ / "theirs.kvx"), old);
+  EXPECT_EQ(Contents(dir_ / "short.kvx"), old);
   EXPECT_EQ(Names(), (std::set<std::string>{"ours.kvx", "short.kvx", "theirs.kvx"}));
 }
 
@@ -140,7 +122,7 @@ TEST_F(FolderPermissions, ASaveThatIsInPlaceSucceedsThoughTheFolderCannotBeFlush
       [&] {
         int failures = 0;
         if (!WriteCaptureFile((dir_ / "run.kvx").string(), image)) failures |= 1;
-        if (CreateCaptureFile((dir_ / "new.kvx").string(), image) != FileCreateStatus::Created)
+        if (CreateCaptureFile((dir_ / "new.kvx").string(), image).Status != FileCreateStatus::Created)
           failures |= 2;
         return failures;
       },

@@ -1,0 +1,35 @@
+#pragma once
+// Where a save writes, and how: a symbolic link is followed to the file it names, and an
+// existing file is replaced by a new one only where the new one can be the same file to
+// everyone who uses it. Otherwise the file is rewritten in place.
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+
+namespace kvx {
+
+struct WriteTarget {
+  std::string Path;  // the path with every symbolic link followed
+  int Error = 0;     // why the links could not be followed (ELOOP, EACCES ...), or 0
+  bool Exists = false;
+  struct stat Info {};  // of what exists at Path (lstat)
+};
+
+// Follows symbolic links as opening the path would, up to the kernel's limit of 40; a link
+// relative to its folder is taken from there. A dangling link leads to the name it points at.
+WriteTarget ResolveWriteTarget(const std::string& path);
+
+// Folder and file name; the folder keeps its trailing slash ("" for the current one).
+std::pair<std::string, std::string> SplitPath(const std::string& path);
+
+// Whether a new file made in the folder can carry the existing file's owner and group: only
+// root gives a file away, and a user sets only a group of their own.
+bool CanCarryOwnership(const struct stat& existing);
+
+// Whether a save to `path` can go through, decided the way the save decides: 0, or the error
+// number the save would fail with (ENOENT for a missing folder, EACCES for one that takes no
+// new file where the file cannot be written in place, EISDIR, EROFS ...).
+int CheckWritable(const std::string& path);
+
+}  // namespace kvx
