@@ -1,0 +1,274 @@
+// Where korvex-cli's outputs go, run as a user without privileges (root may write anything): an
+// output that cannot be written fails with the system's reason before any work is done, and one
+// that can is written keeping what the old file was, in place where the folder takes no new
+// file, whole or not at all on a full disk.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "cli/capture_files.h"
+#include "sim/simulated_device.h"
+#include "support/unprivileged.h"
+
+namespace kvx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct stat Stat(const std::string& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info;
+}
+
+void GiveAway(const std::string& path) {
+  ASSERT_EQ(::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId), 0) << path;
+}
+
+class CliOutput : public CliFolder {
+ protected:
+  void SetUp() override {
+    CliFolder::SetUp();
+    if (::geteuid() == 0 && !OnPath("setpriv"))
+      GTEST_SKIP() << "setpriv is not installed, and root would ignore the permissions";
+    // Reachable by the unprivileged user; "open" takes new files from it, "locked" none.
+    fs::permissions(dir_, fs::perms(0755));
+    capture_ = Put("run.kvx", CaptureFile(Header{}, RandomSamples(1024, 3)));
+    for (const char* folder : {"open", "locked"}) {
+      fs::create_directory(dir_ / folder);
+      GiveAway(Path(folder));
+    }
+  }
+  void TearDown() override {
+    fs::permissions(dir_ / "locked", fs::perms(0755));
+    CliFolder::TearDown();
+  }
+
+  // A file of the unprivileged user's, with the mode given.
+  std::string PutOwned(const std::string& name, const Bytes& bytes, mode_t mode) {
+    const std::string path = Put(name, bytes);
+    GiveAway(path);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  }
+  void Lock() { fs::permissions(dir_ / "locked", fs::perms(0555)); }
+
+  // korvex-cli as the unprivileged user; setpriv's own failure to drop privileges skips.
+  Outcome Unprivileged(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment = {}) {
+    const std::vector<std::string> all = AsUnprivileged(KORVEX_CLI_PATH, arguments);
+    SpawnOptions options{environment, all.front()};
+    return RunProgram(std::vector<std::string>(all.begin() + 1, all.end()), options);
+  }
+
+  std::set<std::string> Names(const std::string& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / folder))
+      names.insert(entry.path().filename());
+    return names;
+  }
+
+  std::string capture_;
+};
+
+// The export of each format and decode -o, as a table: each writes where it is told.
+struct OutputCase {
+  const char* format;  // what the output holds, for messages and names
+  std::vector<std::string> arguments;  // the command without -o
+};
+
+std::vector<OutputCase> OutputCases(const std::string& capture) {
+  return {
+      {"vcd", {"export", capture, "-f", "vcd"}},
+      {"csv", {"export", capture, "-f", "csv"}},
+      {"png", {"export", capture, "-f", "png"}},
+      {"sr", {"export", capture, "-f", "sr"}},
+      {"txt", {"decode", capture, "-P", "uart:rx=ch1"}},
+  };
+}
+
+TEST_F(CliOutput, AnOutputThatCannotBeWrittenFailsWithTheSystemsReason) {
+  Lock();
+  const std::string missing = Path("absent/out");
+  const std::string locked = Path("locked/out");
+  const std::string notFolder = capture_ + "/out";
+  for (const OutputCase& c : OutputCases(capture_)) {
+    const std::pair<std::string, std::string> places[] = {
+        {missing, "No such file or directory"},
+        {locked, "Permission denied"},
+        {notFolder, "Not a directory"},
+    };
+    for (const auto& [place, reason] : places) {
+      const std::string output = place + "." + c.format;
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.end(), {"-o", output});
+      const Outcome outcome = Unprivileged(arguments);
+      if (outcome.exitCode == 1 && outcome.err.find("setpriv") != std::string::npos)
+        GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
+      EXPECT_EQ(outcome.exitCode, 1) << output;
+      EXPECT_EQ(outcome.err,
+                "korvex-cli: " + arguments[0] + ": cannot write " + output + ": " + reason + "\n");
+      EXPECT_EQ(outcome.out, "") << output;
+    }
+  }
+  EXPECT_TRUE(Names("locked").empty());
+  EXPECT_FALSE(fs::exists(Path("absent")));
+
+  // The simulator's link, the same way.
+  const std::string link = Path("locked/analyser");
+  const Outcome simulate = Unprivileged({"simulate", "--link", link});
+  EXPECT_EQ(simulate.exitCode, 1);
+  EXPECT_EQ(simulate.err, "korvex-cli: simulate: cannot write " + link + ": Permission denied\n");
+  EXPECT_TRUE(Names("locked").empty());
+}
+
+TEST_F(CliOutput, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  const Bytes old(5000, 'x');
+  for (const OutputCase& c : OutputCases(capture_)) {
+    // What the command writes as a new file, to compare with.
+    std::vector<std::string> fresh = c.arguments;
+    const std::string reference = Path(std::string("open/reference.") + c.format);
+    fresh.insert(fresh.end(), {"-o", reference});
+    const Outcome made = Cli(fresh);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    fs::permissions(dir_ / "locked", fs::perms(0755));
+    const std::string output = PutOwned(std::string("locked/out.") + c.format, old, 0600);
+    Lock();
+    const ino_t inode = Stat(output).st_ino;
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", output, "--force"});
+    const Outcome outcome = Unprivileged(arguments);
+    ASSERT_EQ(outcome.exitCode, 0) << c.format << ": " << outcome.err;
+    EXPECT_EQ(Stat(output).st_ino, inode) << c.format;
+    EXPECT_EQ(Stat(output).st_mode & 07777, 0600u) << c.format;
+    const std::string written = Contents(output);
+    if (std::string(c.format) == "sr") {
+      // A zip archive whose entries carry the time they were made: the same length, a new file.
+      EXPECT_EQ(written.size(), Contents(reference).size());
+      EXPECT_EQ(written.rfind("PK\x03\x04", 0), 0u);
+    } else {
+      EXPECT_EQ(written, Contents(reference)) << c.format;
+    }
+  }
+  EXPECT_EQ(Names("locked"), (std::set<std::string>{"out.csv", "out.png", "out.sr", "out.txt",
+                                                    "out.vcd"}));
+}
+
+TEST_F(CliOutput, OwnershipModeAndLinksOfAnExistingOutputAreKept) {
+  const std::string real = PutOwned("open/real.vcd", Bytes(10, 'x'), 0640);
+  const std::string first = PutOwned("open/first.vcd", Bytes(10, 'y'), 0600);
+  ASSERT_EQ(::symlink("real.vcd", Path("open/link.vcd").c_str()), 0);
+  ASSERT_EQ(::link(first.c_str(), Path("open/second.vcd").c_str()), 0);
+  const Outcome reference = Cli({"export", capture_, "-f", "vcd", "-o", "-"});
+  ASSERT_EQ(reference.exitCode, 0);
+
+  for (const char* name : {"link.vcd", "second.vcd"}) {
+    const Outcome outcome =
+        Unprivileged({"export", capture_, "-f", "vcd", "--force", "-o", Path("open/") + name});
+    ASSERT_EQ(outcome.exitCode, 0) << name << ": " << outcome.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("open/link.vcd")));
+  EXPECT_EQ(Contents(real), reference.out);
+  EXPECT_EQ(Stat(real).st_mode & 07777, 0640u);
+  EXPECT_EQ(Contents(first), reference.out);
+  EXPECT_EQ(Stat(first).st_ino, Stat(Path("open/second.vcd")).st_ino);
+  EXPECT_EQ(Names("open"),
+            (std::set<std::string>{"first.vcd", "link.vcd", "real.vcd", "second.vcd"}));
+}
+
+TEST_F(CliOutput, AFullDiskLeavesNoFileAndCostsTheOldOneNothing) {
+  fs::create_directory(dir_ / "disk");
+  if (const std::optional<std::string> why = MountSmallDisk(dir_ / "disk", 64 * 1024))
+    GTEST_SKIP() << *why << "; the full disk is not tried";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { UnmountSmallDisk(at); }
+  } unmount{dir_ / "disk"};
+  const std::string big = Put("big.kvx", CaptureFile(Header{}, RandomSamples(32768, 4)));
+  const std::string kept = PutOwned("disk/kept.csv", Bytes(3000, 'k'), 0644);
+  struct statvfs space {};
+  ASSERT_EQ(::statvfs(Path("disk").c_str(), &space), 0);
+  Put("disk/filler", Bytes(space.f_bavail * space.f_frsize - 2 * 4096, 0));
+
+  // A new file, the old one replaced, the old one rewritten in place (the folder takes no new
+  // file): the CSV of 32768 samples fits in none of them.
+  struct Case { const char* output; mode_t folder; bool force; } cases[] = {
+      {"disk/new.csv", 0777, false},
+      {"disk/kept.csv", 0777, true},
+      {"disk/kept.csv", 0555, true},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(dir_ / "disk", fs::perms(c.folder));
+    std::vector<std::string> arguments{"export", big, "-f", "csv", "-o", Path(c.output)};
+    if (c.force) arguments.push_back("--force");
+    const Outcome outcome = Unprivileged(arguments);
+    if (outcome.err.find("setpriv") != std::string::npos)
+      GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
+    EXPECT_EQ(outcome.exitCode, 1) << c.output;
+    EXPECT_EQ(outcome.err, "korvex-cli: export: cannot write " + Path(c.output) +
+                               ": No space left on device\n");
+    EXPECT_EQ(Contents(kept), std::string(3000, 'k')) << c.output;
+    EXPECT_EQ(Names("disk"), (std::set<std::string>{"filler", "kept.csv"})) << c.output;
+  }
+}
+
+// capture -o against the simulator, each run as the unprivileged user.
+TEST_F(CliOutput, CaptureWritesInPlaceWhereItMayAndDoesNotStartWhereItCannot) {
+  // A capture that cannot be saved is never taken: the device hears nothing.
+  sim::SimulatedDevice device(sim::SimulatorOptions{false, sim::Fault::None});
+  GiveAway(device.DevicePath());
+  Lock();
+  const std::string refused = Path("locked/run.kvx");
+  const Outcome notStarted =
+      Unprivileged({"capture", "--port", device.DevicePath(), "-o", refused});
+  if (notStarted.err.find("setpriv") != std::string::npos)
+    GTEST_SKIP() << CannotDropPrivilegesText() << ": " << notStarted.err;
+  EXPECT_EQ(notStarted.exitCode, 1);
+  EXPECT_EQ(notStarted.err, "korvex-cli: capture: cannot write " + refused + ": Permission denied\n");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(device.ReceivedBytes().empty());
+
+  // The simulator as a user runs it, its terminal reached through the link it makes.
+  fs::create_directory(dir_ / "dev");
+  GiveAway(Path("dev"));
+  const std::string link = Path("dev/analyser");
+  const std::vector<std::string> all =
+      AsUnprivileged(KORVEX_CLI_PATH, {"simulate", "--unpaced", "--link", link});
+  Process simulator =
+      Spawn(std::vector<std::string>(all.begin() + 1, all.end()), {{}, all.front()});
+  ASSERT_GT(simulator.pid, 0);
+  const std::string terminal = ReadLine(simulator.out.Get(), 5s);
+  ASSERT_FALSE(terminal.empty()) << ReadAll(simulator.err.Get());
+
+  fs::permissions(dir_ / "locked", fs::perms(0755));
+  const std::string output = PutOwned("locked/ours.kvx", Bytes(100, 'o'), 0600);
+  Lock();
+  const ino_t inode = Stat(output).st_ino;
+  const Outcome captured = Unprivileged({"capture", "--port", link, "-q", "--force", "-o", output});
+  ::kill(simulator.pid, SIGTERM);
+  EXPECT_EQ(Wait(simulator.pid), 0);
+  ASSERT_EQ(captured.exitCode, 0) << captured.err;
+  const std::string file = Contents(output);
+  ASSERT_EQ(file.size(), 14u + 1024u);
+  EXPECT_EQ(ReferenceCrc8(Bytes(file.begin(), file.end())), 0);
+  EXPECT_EQ(Stat(output).st_ino, inode);
+  EXPECT_EQ(Stat(output).st_mode & 07777, 0600u);
+  EXPECT_EQ(Names("locked"), std::set<std::string>{"ours.kvx"});
+  EXPECT_FALSE(fs::exists(link));  // the simulator took its link away
+}
+
+}  // namespace
+}  // namespace kvx::testing
