@@ -1,6 +1,7 @@
 // Opening a capture file: the CRC check and split of the image, the state change of the load
 // (one copy of the samples), and the same from a file on disk (page cache), for the largest
-// capture the device makes and for the largest file Open accepts.
+// capture the device makes and for the largest file Open accepts. Saving one over an old file:
+// by a new file renamed over it, and in place (a file with a second name), each flushed to disk.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -64,11 +65,36 @@ void BuildImage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * samples.size()));
 }
 
+// Saves over an existing file of the same size; with `inPlace` the file has a second name, so
+// the old file is read, its room reserved and it is rewritten.
+void SaveOver(benchmark::State& state, bool inPlace) {
+  const auto image = WorstCaseImage(static_cast<std::size_t>(state.range(0)));
+  std::string path = "/tmp/korvex-bench-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  const std::string other = path + ".other";
+  if (fd < 0 || !WriteCaptureFile(path, image) ||
+      (inPlace && ::link(path.c_str(), other.c_str()) != 0)) {
+    state.SkipWithError("cannot write the file");
+    return;
+  }
+  ::close(fd);
+  for (auto _ : state)
+    if (!WriteCaptureFile(path, image)) state.SkipWithError("not saved");
+  ::unlink(path.c_str());
+  ::unlink(other.c_str());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+}
+
+void SaveReplacing(benchmark::State& state) { SaveOver(state, false); }
+void SaveInPlace(benchmark::State& state) { SaveOver(state, true); }
+
 constexpr std::int64_t kLargestCapture = 32768;
 constexpr auto kLimit = static_cast<std::int64_t>(kMaxCaptureSamples);
 
 BENCHMARK(ParseAndLoad)->Arg(kLargestCapture)->Arg(kLimit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadParseAndLoad)->Arg(kLargestCapture)->Arg(kLimit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SaveReplacing)->Arg(kLargestCapture)->Arg(kLimit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SaveInPlace)->Arg(kLargestCapture)->Arg(kLimit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildImage)->Arg(kLargestCapture)->Arg(kLimit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

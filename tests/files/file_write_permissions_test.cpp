@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/file_io.h"
+#include "files/write_target.h"
 #include "support/failing_write.h"
 #include "support/unprivileged.h"
 
@@ -131,6 +132,64 @@ TEST_F(FolderPermissions, ASaveThatIsInPlaceSucceedsThoughTheFolderCannotBeFlush
   EXPECT_EQ(Contents(dir_ / "run.kvx"), image);
   EXPECT_EQ(Contents(dir_ / "new.kvx"), image);
   EXPECT_EQ(Names(), (std::set<std::string>{"new.kvx", "run.kvx"}));
+}
+
+
+// The check korvex-cli makes before any work decides as the save itself does: for each case both
+// give the same answer, the system's error number or 0.
+TEST_F(FolderPermissions, TheCheckBeforeASaveAgreesWithTheSave) {
+  const auto ownedFile = [](const fs::path& path, mode_t mode, uid_t owner) {
+    Put(path, Bytes(10, 0x44));
+    EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+  };
+  const fs::path open = dir_ / "open";
+  const fs::path locked = dir_ / "locked";
+  for (const fs::path& folder : {open, locked}) {
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), testing::kUnprivilegedId, testing::kUnprivilegedId), 0);
+  }
+  ownedFile(open / "mine.kvx", 0644, testing::kUnprivilegedId);
+  ownedFile(open / "read-only.kvx", 0444, testing::kUnprivilegedId);
+  ownedFile(open / "two.kvx", 0444, testing::kUnprivilegedId);
+  fs::create_hard_link(open / "two.kvx", open / "two-again.kvx");
+  ownedFile(open / "theirs.kvx", 0644, 0);
+  ownedFile(open / "theirs-shared.kvx", 0666, 0);
+  ownedFile(locked / "mine.kvx", 0644, testing::kUnprivilegedId);
+  fs::create_symlink("loop.kvx", open / "loop.kvx");
+  fs::permissions(locked, fs::perms(0555));
+
+  struct Case { fs::path path; int error; } cases[] = {
+      {open / "new.kvx", 0},
+      {open / "mine.kvx", 0},
+      {open / "read-only.kvx", 0},            // replaced by a new file of the same mode
+      {open / "two.kvx", EACCES},             // two names: only in place, and it is read-only
+      {open / "theirs.kvx", EACCES},          // a new file cannot be given to its owner
+      {open / "theirs-shared.kvx", 0},        // ... but it may be written in place
+      {locked / "new.kvx", EACCES},
+      {locked / "mine.kvx", 0},
+      {dir_ / "absent" / "x.kvx", ENOENT},
+      {open / "mine.kvx" / "x.kvx", ENOTDIR},
+      {open, EISDIR},
+      {open / "loop.kvx", ELOOP},
+  };
+  const Bytes image(40, 0x55);
+  const int status = RunUnprivileged([&] {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const int checked = CheckWritable(cases[i].path.string());
+      const int written = WriteCaptureFile(cases[i].path.string(), image).Error;
+      if (checked != cases[i].error || written != cases[i].error) return static_cast<int>(i) + 1;
+    }
+    return 0;
+  });
+  fs::permissions(locked, fs::perms(0755));
+  if (status == kCannotDropPrivileges) GTEST_SKIP() << testing::CannotDropPrivilegesText();
+  ASSERT_GE(status, 0);
+  EXPECT_EQ(status, 0) << "the check or the save disagreed on "
+                       << (status > 0 ? cases[status - 1].path.string() : std::string("?"));
+  EXPECT_EQ(Contents(open / "two-again.kvx"), Bytes(10, 0x44));
+  EXPECT_EQ(Contents(open / "theirs-shared.kvx"), image);
+  EXPECT_EQ(Contents(locked / "mine.kvx"), image);
 }
 
 }  // namespace
