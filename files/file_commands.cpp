@@ -54,8 +54,8 @@ void ShowIoError(UiServices& ui) {
 // The path as the file system spells it.
 std::string FileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Anything at that name counts, a dangling link included: a save replaces whatever is there,
-// so it asks first.
+// Anything at that name counts, a dangling link included: a save writes over whatever is
+// there, or through a link to what it names, so it asks first.
 bool NameTaken(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
@@ -133,8 +133,8 @@ void TSDIAppForm::FileSave1Execute() {
   const std::vector<std::uint8_t> image = BuildCaptureImage(
       ActiveSettings.BufferSize, ActiveSettings.FrequencyIndex, ActiveSettings.TriggerMode,
       TriggerLevels, EdgeChannel, std::span<const Sample>(SampleBuffer.data(), count));
-  // The new file replaces the old one only once it is completely on disk: a failed save
-  // leaves an existing file as it was.
+  // Not deleted and created anew, which would lose what the file is: an existing file keeps its
+  // mode, owner, group and links, and a failed save leaves it as it was (see WriteCaptureFile).
   if (!WriteCaptureFile(path, image, CaptureFileWrite)) {
     ShowIoError(Ui());
     return;
