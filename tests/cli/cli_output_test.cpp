@@ -41,7 +41,8 @@ class CliOutput : public CliFolder {
  protected:
   void SetUp() override {
     CliFolder::SetUp();
-    if (::geteuid() == 0 && !OnPath("setpriv"))
+    if (const std::optional<std::string> why = CannotGiveFilesAway()) GTEST_SKIP() << *why;
+    if (!OnPath("setpriv"))
       GTEST_SKIP() << "setpriv is not installed, and root would ignore the permissions";
     // Reachable by the unprivileged user; "open" takes new files from it, "locked" none.
     fs::permissions(dir_, fs::perms(0755));
@@ -52,7 +53,8 @@ class CliOutput : public CliFolder {
     }
   }
   void TearDown() override {
-    fs::permissions(dir_ / "locked", fs::perms(0755));
+    std::error_code absent;  // when skipped before it was made
+    fs::permissions(dir_ / "locked", fs::perms(0755), absent);
     CliFolder::TearDown();
   }
 
@@ -193,10 +195,7 @@ TEST_F(CliOutput, AFullDiskLeavesNoFileAndCostsTheOldOneNothing) {
   fs::create_directory(dir_ / "disk");
   if (const std::optional<std::string> why = MountSmallDisk(dir_ / "disk", 64 * 1024))
     GTEST_SKIP() << *why << "; the full disk is not tried";
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { UnmountSmallDisk(at); }
-  } unmount{dir_ / "disk"};
+  const SmallDiskMount unmount{dir_ / "disk"};
   const std::string big = Put("big.kvx", CaptureFile(Header{}, RandomSamples(32768, 4)));
   const std::string kept = PutOwned("disk/kept.csv", Bytes(3000, 'k'), 0644);
   struct statvfs space {};

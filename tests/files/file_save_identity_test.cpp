@@ -47,6 +47,7 @@ class SaveIdentity : public FileCommandsTest {
  protected:
   void SetUp() override {
     FileCommandsTest::SetUp();
+    if (const std::optional<std::string> why = testing::CannotGiveFilesAway()) GTEST_SKIP() << *why;
     // The unprivileged user's own folder, reachable through the temporary folder above it.
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), kUnprivilegedId, kUnprivilegedId), 0);
@@ -79,10 +80,7 @@ class SaveIdentity : public FileCommandsTest {
           return asked && ioError && !titled ? 0 : 1;
         },
         groups);
-    if (status == kCannotDropPrivileges) {
-      skipped_ = true;
-      return false;
-    }
+    if (status == kCannotDropPrivileges) return false;
     EXPECT_EQ(status, 0) << chosen.toStdString()
                          << (expectSaved ? ": not saved, or saved with a message"
                                          : ": the failure was not reported as \"IO error.\"");
@@ -90,7 +88,6 @@ class SaveIdentity : public FileCommandsTest {
   }
 
   Bytes expected_;
-  bool skipped_ = false;
 };
 
 TEST_F(SaveIdentity, AFileKeepsItsModeOwnerAndGroup) {
@@ -180,6 +177,7 @@ TEST_F(SaveIdentity, AFullDiskCostsTheOldFileNothing) {
   const fs::path mount = disk.toStdString();
   if (const std::optional<std::string> why = testing::MountSmallDisk(mount, 64 * 1024))
     GTEST_SKIP() << *why << "; the full disk is not tried";
+  const testing::SmallDiskMount unmount{mount};
   // Five pages to save over one.
   ShowCapture(20000);
   const Bytes old = HandMadeCapture{1024, 0, 0, {}, 0, Ramp(2000, 5)}.File();
@@ -195,10 +193,7 @@ TEST_F(SaveIdentity, AFullDiskCostsTheOldFileNothing) {
   // rewritten in place, and its room must be reserved before a byte of it is overwritten.
   for (const mode_t folderMode : {mode_t{0777}, mode_t{0555}}) {
     ASSERT_EQ(::chmod(mount.c_str(), folderMode), 0);
-    if (!SaveUnprivileged(kept, false)) {
-      testing::UnmountSmallDisk(mount);
-      GTEST_SKIP() << testing::CannotDropPrivilegesText();
-    }
+    if (!SaveUnprivileged(kept, false)) GTEST_SKIP() << testing::CannotDropPrivilegesText();
     EXPECT_EQ(ReadBytes(kept), old) << std::oct << folderMode;
     EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"filler", "kept.kvx"}))
@@ -208,7 +203,6 @@ TEST_F(SaveIdentity, AFullDiskCostsTheOldFileNothing) {
   ASSERT_TRUE(QFile::remove(Path("disk/filler")));
   EXPECT_TRUE(SaveUnprivileged(kept, true));
   EXPECT_EQ(ReadBytes(kept), expected_);
-  testing::UnmountSmallDisk(mount);
 }
 
 }  // namespace

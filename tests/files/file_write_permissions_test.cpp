@@ -138,6 +138,7 @@ TEST_F(FolderPermissions, ASaveThatIsInPlaceSucceedsThoughTheFolderCannotBeFlush
 // The check korvex-cli makes before any work decides as the save itself does: for each case both
 // give the same answer, the system's error number or 0.
 TEST_F(FolderPermissions, TheCheckBeforeASaveAgreesWithTheSave) {
+  if (const std::optional<std::string> why = testing::CannotGiveFilesAway()) GTEST_SKIP() << *why;
   const auto ownedFile = [](const fs::path& path, mode_t mode, uid_t owner) {
     Put(path, Bytes(10, 0x44));
     EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);

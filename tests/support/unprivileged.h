@@ -27,6 +27,14 @@ inline std::string CannotDropPrivilegesText() {
          ") here, and root would ignore the permissions";
 }
 
+// Why a test that gives files to the unprivileged user cannot run, or nullopt when it can: only
+// root gives files away.
+inline std::optional<std::string> CannotGiveFilesAway() {
+  if (::geteuid() == 0) return std::nullopt;
+  return "the files of this case belong to uid " + std::to_string(kUnprivilegedId) +
+         ", and only root can give them to it (CI runs the tests as root)";
+}
+
 // Runs `work` in a child process that holds no privileges (it becomes nobody, with `groups` as
 // its supplementary groups, when we are root) and returns its exit status: what `work` returned,
 // kCannotDropPrivileges, or -1 when it did not exit normally.
@@ -78,5 +86,11 @@ inline std::optional<std::string> MountSmallDisk(const std::filesystem::path& at
 }
 
 inline void UnmountSmallDisk(const std::filesystem::path& at) { ::umount2(at.c_str(), MNT_DETACH); }
+
+// Unmounts the small disk when the test ends, however it ends.
+struct SmallDiskMount {
+  std::filesystem::path At;
+  ~SmallDiskMount() { UnmountSmallDisk(At); }
+};
 
 }  // namespace kvx::testing
