@@ -256,9 +256,10 @@ FileWriteResult SaveTo(const WriteTarget& target, std::span<const std::uint8_t> 
   if (target.Error != 0) return {target.Error};
   const bool exists = target.Exists;
   if (exists && S_ISDIR(target.Info.st_mode)) return {EISDIR};
-  const bool regular = exists && S_ISREG(target.Info.st_mode);
+  // A device, pipe or socket is neither replaced by a file nor written to.
+  if (exists && !S_ISREG(target.Info.st_mode)) return {ENOTSUP};
   // Every name of a file with several must see the new bytes.
-  if (regular && target.Info.st_nlink > 1) return WriteInPlace(target.Path, bytes, write);
+  if (exists && target.Info.st_nlink > 1) return WriteInPlace(target.Path, bytes, write);
 
   const auto [folder, name] = SplitPath(target.Path);
   TemporaryWrite temporary =
@@ -266,7 +267,7 @@ FileWriteResult SaveTo(const WriteTarget& target, std::span<const std::uint8_t> 
   if (!temporary.File) {
     // Only a stand-in that could not be made sends us to the old file itself: after any other
     // failure (a full disk, say) the old file is best left alone.
-    if (temporary.Refused && regular) return WriteInPlace(target.Path, bytes, write);
+    if (temporary.Refused && exists) return WriteInPlace(target.Path, bytes, write);
     return {temporary.Error};
   }
   if (::rename(temporary.File->path().c_str(), target.Path.c_str()) != 0) return {errno};

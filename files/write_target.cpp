@@ -83,10 +83,8 @@ int CheckWritable(const std::string& path) {
   const int folderError = AccessError(folder, W_OK | X_OK);
   if (!target.Exists) return folderError;
   if (S_ISDIR(target.Info.st_mode)) return EISDIR;
-  const bool regular = S_ISREG(target.Info.st_mode);
-  if (folderError == 0 && !(regular && target.Info.st_nlink > 1) && CanCarryOwnership(target.Info))
-    return 0;
-  if (!regular) return folderError != 0 ? folderError : EPERM;
+  if (!S_ISREG(target.Info.st_mode)) return ENOTSUP;
+  if (folderError == 0 && target.Info.st_nlink == 1 && CanCarryOwnership(target.Info)) return 0;
   return AccessError(target.Path, W_OK);
 }
 

@@ -29,7 +29,8 @@ bool CanCarryOwnership(const struct stat& existing);
 
 // Whether a save to `path` can go through, decided the way the save decides: 0, or the error
 // number the save would fail with (ENOENT for a missing folder, EACCES for one that takes no
-// new file where the file cannot be written in place, EISDIR, EROFS ...).
+// new file where the file cannot be written in place, EISDIR, EROFS, ENOTSUP for a device, pipe
+// or socket, which a save neither replaces nor writes to ...).
 int CheckWritable(const std::string& path);
 
 }  // namespace kvx

@@ -158,6 +158,7 @@ TEST_F(FolderPermissions, TheCheckBeforeASaveAgreesWithTheSave) {
   ownedFile(open / "theirs-shared.kvx", 0666, 0);
   ownedFile(locked / "mine.kvx", 0644, testing::kUnprivilegedId);
   fs::create_symlink("loop.kvx", open / "loop.kvx");
+  ASSERT_EQ(::mkfifo((open / "pipe.kvx").c_str(), 0666), 0);
   fs::permissions(locked, fs::perms(0555));
 
   struct Case { fs::path path; int error; } cases[] = {
@@ -173,6 +174,7 @@ TEST_F(FolderPermissions, TheCheckBeforeASaveAgreesWithTheSave) {
       {open / "mine.kvx" / "x.kvx", ENOTDIR},
       {open, EISDIR},
       {open / "loop.kvx", ELOOP},
+      {open / "pipe.kvx", ENOTSUP},  // neither replaced by a file nor written to
   };
   const Bytes image(40, 0x55);
   const int status = RunUnprivileged([&] {
@@ -191,6 +193,7 @@ TEST_F(FolderPermissions, TheCheckBeforeASaveAgreesWithTheSave) {
   EXPECT_EQ(Contents(open / "two-again.kvx"), Bytes(10, 0x44));
   EXPECT_EQ(Contents(open / "theirs-shared.kvx"), image);
   EXPECT_EQ(Contents(locked / "mine.kvx"), image);
+  EXPECT_EQ(fs::status(open / "pipe.kvx").type(), fs::file_type::fifo);
 }
 
 }  // namespace
