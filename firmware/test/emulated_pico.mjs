@@ -60,7 +60,7 @@ export class EmulatedPico {
     this.cycles = 0;  // CPU cycles since reset
     this.sent = [];   // bytes the firmware has written to UART0
     this.baudRate = 0;
-    this.machines = mcu.pio.flatMap((pio) => pio.machines.map((machine) => ({ machine, next: null })));
+    this.machines = mcu.pio.map((pio) => ({ pio, states: pio.machines.map((machine) => ({ machine, next: null })) }));
     this.toFirmware = [];
     mcu.uart[0].onByte = (byte) => this.sent.push(byte);
     mcu.uart[0].onBaudRateChange = (rate) => { this.baudRate = rate; };
@@ -108,7 +108,17 @@ export class EmulatedPico {
   // cycles. Input levels are brought up to the instant of each step first.
   #stepMachines(targetNanos) {
     const { clock } = this.mcu;
-    for (const state of this.machines) {
+    for (const { pio, states } of this.machines) {
+      if (pio.stopped) {  // no state machine of this block is enabled
+        for (const state of states) state.next = null;
+        continue;
+      }
+      this.#stepBlock(states, targetNanos, clock);
+    }
+  }
+
+  #stepBlock(states, targetNanos, clock) {
+    for (const state of states) {
       const { machine } = state;
       if (!machine.enabled) { state.next = null; continue; }
       const divider = machine.clockDivInt + machine.clockDivFrac / 256 || 65536;

@@ -3,31 +3,15 @@
 // It prints each failure and a closing line "N passed, M failed", and exits non-zero on failure.
 import { readFileSync } from 'node:fs';
 import { EmulatedPico, parseUf2, bootCrc32 } from './emulated_pico.mjs';
+import { crc8, stored, storedFromPins, randomLevels, matchSignal } from './client_view.mjs';
 
 const [uf2Path, bootRomPath] = process.argv.slice(2);
 const IDENTIFICATION = 'KVX_MORDELIN_V1';
 const RATES_HZ = { 1: 2_000_000, 2: 200_000, 3: 20_000, 4: 2_000 };
 const MS = 1e6;
 
-// --- what the client does with the device's bytes ---------------------------------------------
+// --- what the client sends -------------------------------------------------------------------
 
-// The client's CRC-8/MAXIM, written out here on its own.
-function crc8(bytes) {
-  let crc = 0;
-  for (let byte of bytes) {
-    for (let bit = 0; bit < 8; bit++) {
-      const mix = (crc ^ byte) & 1;
-      crc >>= 1;
-      if (mix) crc ^= 0x8c;
-      byte >>= 1;
-    }
-  }
-  return crc;
-}
-// The client's reordering: the four bit pairs change places end for end.
-const stored = (d) => ((d & 0x03) << 6) | ((d & 0x0c) << 2) | ((d & 0x30) >> 2) | ((d & 0xc0) >> 6);
-// What the client must store for pin levels (bit k = GPIO(2 + k)): channel 1 = GPIO2 in bit 7.
-const storedFromPins = (p) => { let r = 0; for (let k = 0; k < 8; k++) if (p & (1 << k)) r |= 0x80 >> k; return r; };
 // The device bit of channel index i.
 const deviceBit = (i) => i ^ 1;
 function acquirePacket(mode, first, second, rateCode, sizeCode) {
@@ -37,15 +21,6 @@ function acquirePacket(mode, first, second, rateCode, sizeCode) {
 const compare = (storedPattern) => [2, 0xff, stored(storedPattern)];  // stored() is its own inverse
 const edge = (channel, rising) => [3, deviceBit(channel), rising ? 2 : 1];
 const MANUAL = [1, 0xff, 0xff];
-
-// A pseudo-random level sequence, the same for every n whenever asked.
-function randomLevels(seed) {
-  return (n) => {
-    let x = (n * 0x9e3779b1 + seed) >>> 0;
-    x ^= x >>> 15; x = Math.imul(x, 0x2c1b3c6d) >>> 0; x ^= x >>> 12; x = Math.imul(x, 0x297a2d39) >>> 0;
-    return (x ^ (x >>> 15)) & 0xff;
-  };
-}
 
 // --- one client session on an emulated Pico ----------------------------------------------------
 
@@ -85,18 +60,7 @@ class Session {
     for (let b = 1; b < blocks; b++) all.push(...this.block(b));
     return all;
   }
-  // The signal period of the first stored sample, when all of `storedSamples` are the driven
-  // signal sampled once a period from there on; null otherwise.
-  matchSignal(storedSamples) {
-    const first = this.pico.signalIndexAt(this.pico.samplerStartedAt);
-    const last = this.pico.signalIndexAt(this.pico.nanos);
-    for (let n0 = Math.max(0, first - 2); n0 <= last; n0++) {
-      let i = 0;
-      while (i < storedSamples.length && storedSamples[i] === storedFromPins(this.levels(n0 + i))) i++;
-      if (i === storedSamples.length) return n0;
-    }
-    return null;
-  }
+  matchSignal(samples) { return matchSignal(this.pico, this.levels, samples); }
   startIndex() { return this.pico.signalIndexAt(this.pico.samplerStartedAt); }
 }
 
