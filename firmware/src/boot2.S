@@ -10,6 +10,7 @@
 
     .equ SSI_BASE,        0x18000000
     .equ SSI_CTRLR0,      0x00
+    .equ SSI_CTRLR1,      0x04
     .equ SSI_SSIENR,      0x08
     .equ SSI_BAUDR,       0x14
     .equ SSI_SPI_CTRLR0,  0xf4
@@ -30,6 +31,8 @@ boot2_entry:
     ldr r0, spi_ctrlr0
     ldr r1, =SSI_SPI_CTRLR0
     str r0, [r3, r1]
+    movs r0, #0
+    str r0, [r3, #SSI_CTRLR1]      /* one 32-bit data frame per read */
     movs r0, #1
     str r0, [r3, #SSI_SSIENR]
 

@@ -7,7 +7,8 @@ import { RP2040, ConsoleLogger, LogLevel } from 'rp2040js';
 
 export const FIRST_CHANNEL_PIN = 2;
 export const LINE_BYTES_PER_SECOND = 3840;  // 38400 bit/s, ten bits a byte
-const UART_RX_QUEUE = 32;  // the emulator drops bytes silently beyond this
+const UART_RX_QUEUE = 32;
+const IN_PINS = 0x4000;  // the PIO instruction `in pins, n` with any delay, under mask 0xE0E0  // the emulator drops bytes silently beyond this
 
 const UF2_MAGIC = [0x0a324655, 0x9e5d5157];
 const UF2_MAGIC_END = 0x0ab16f30;
@@ -126,15 +127,30 @@ export class EmulatedPico {
       if (state.next === null) {
         state.next = clock.nanos;
         this.samplerStartedAt = clock.nanos;
+        this.sampling = { last: null, shortest: Infinity, longest: 0, count: 0 };
       }
       while (state.next <= targetNanos) {
         clock.tick(Math.max(0, state.next - clock.nanos));
+        if (!machine.waiting && (machine.pio.instructions[machine.pc] & 0xe0e0) === IN_PINS) this.#sampled(state.next);
         const before = machine.cycles;
         machine.step();
         state.next += Math.max(1, machine.cycles - before) * pioCycleNanos;
         if (!machine.enabled) break;
       }
     }
+  }
+
+  // The spacing of the sampler's reads of the pins (`in pins`) since it was last started, in
+  // emulated time: { shortest, longest, count }.
+  #sampled(nanos) {
+    const sampling = this.sampling;
+    if (sampling.last !== null) {
+      const interval = nanos - sampling.last;
+      if (interval < sampling.shortest) sampling.shortest = interval;
+      if (interval > sampling.longest) sampling.longest = interval;
+    }
+    sampling.last = nanos;
+    sampling.count += 1;
   }
 
   // Drives GPIO2..GPIO9 with `levels(n)` (bit k = GPIO(2 + k)) during the n-th period of

@@ -146,7 +146,12 @@ for (const c of captureCases) {
         check(!(level(n) === rising && level(n - 1) !== rising), `the edge at ${n - start} was missed`);
     }
     check(s.checksum()[0] === crc8(device), 'checksum');
-    if (c.size === 6) figures.samplesMatched = samples.length;
+    // Every read of the pins, in the trigger loops and in the capture, one period after the last.
+    const { shortest, longest, count } = s.pico.sampling;
+    const period = 1e9 / RATES_HZ[c.rate];
+    const error = Math.max(Math.abs(shortest - period), Math.abs(longest - period)) / period;
+    check(count >= samples.length && error < 1e-9, `samples ${shortest} to ${longest} ns apart, not ${period}`);
+    figures.rates.push(`${RATES_HZ[c.rate]} Hz: ${count} reads of the pins, ${shortest.toFixed(3)} to ${longest.toFixed(3)} ns apart`);
   });
 }
 
@@ -197,7 +202,7 @@ test('a packet with a wrong check byte is ignored; quit ends the wait for a trig
   check(s.acquire(MANUAL, 1, 1, () => 0x01).length === 1024, 'acquisition after quit');
 });
 
-const figures = {};
+const figures = { rates: [] };
 let passed = 0;
 let failed = 0;
 for (const { name, body } of tests) {
@@ -212,5 +217,6 @@ for (const { name, body } of tests) {
 }
 if (figures.identifyNanos !== undefined)
   console.log(`identify to answer (emulated): ${(figures.identifyNanos / 1e6).toFixed(3)} ms`);
+for (const line of figures.rates) console.log(`sampling (emulated time): ${line}`);
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
