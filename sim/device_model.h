@@ -1,12 +1,11 @@
 #pragma once
 // The simulated analyser without any input or output: it takes the bytes the client sends and
 // says what the device answers. The protocol itself is DeviceProtocol's, which the Pico firmware
-// runs too; this host adds the simulated target, the capture and the fault modes. It identifies itself, accepts an acquire packet
-// (a packet with a wrong check byte or an unknown code is ignored), triggers on the simulated
-// target by the packet's mode, sends block 0 unasked and block k when asked for k, the CRC-8 of
-// all sample bytes on the checksum command, and goes idle on quit. Sample bytes are in the
-// device's bit order. A fault mode makes it misbehave in one chosen way.
-#include <array>
+// runs too; this host adds the simulated target, the capture and the fault modes. It identifies
+// itself, accepts an acquire packet (a packet with a wrong check byte or an unknown code is
+// ignored), triggers on the simulated target by the packet's mode, sends block 0 unasked and block
+// k when asked for k, the CRC-8 of all sample bytes on the checksum command, and goes idle on quit.
+// Sample bytes are in the device's bit order. A fault mode makes it misbehave in one chosen way.
 #include <chrono>
 #include <cstdint>
 #include <optional>

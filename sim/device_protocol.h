@@ -33,8 +33,8 @@ inline constexpr uint32_t kDeviceMaxSamples = 1024u << (kDeviceSizeCount - 1);
 // A sound acquire packet, decoded.
 struct DeviceAcquire {
   uint8_t Mode = kDeviceTriggerManual;  // kDeviceTrigger...
-  uint8_t First = 0;   // Compare: 0xFF; Edge: the device bit of the edge channel
-  uint8_t Second = 0;  // Compare: the pattern in the device's bit order; Edge: kDeviceEdge...
+  uint8_t First = 0;                    // Compare: 0xFF; Edge: the device bit of the edge channel
+  uint8_t Second = 0;    // Compare: the pattern in the device's bit order; Edge: kDeviceEdge...
   uint8_t RateCode = 1;  // 1..4
   uint8_t SizeCode = 1;  // 1..6
 

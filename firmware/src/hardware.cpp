@@ -17,7 +17,8 @@ constexpr unsigned kTxPin = 0;
 constexpr unsigned kRxPin = 1;
 
 // The UART's divisor is clk_peri / (16 * rate) in 1/64ths: 19 + 34/64 at 12 MHz, exactly.
-constexpr uint32_t kDivisor64ths = (kSystemClockHz * 4 + kLineBitsPerSecond / 2) / kLineBitsPerSecond;
+constexpr uint32_t kDivisor64ths =
+    (kSystemClockHz * 4 + kLineBitsPerSecond / 2) / kLineBitsPerSecond;
 static_assert(kSystemClockHz * 4 % kLineBitsPerSecond == 0, "the line rate is not exact");
 
 }  // namespace
@@ -68,7 +69,8 @@ void StartSampler(const SamplerProgram& program, uint32_t clockDivider, uint32_t
   for (unsigned i = 0; i < program.Length; ++i)
     Write(pio0::kInstructionMemory + 4 * i, program.Code[i]);
   Write(pio0::kSm0ClockDivider, clockDivider << 16);
-  Write(pio0::kSm0ExecCtrl, (uint32_t{program.WrapTop} << 12) | (uint32_t{program.WrapBottom} << 7));
+  Write(pio0::kSm0ExecCtrl,
+        (uint32_t{program.WrapTop} << 12) | (uint32_t{program.WrapBottom} << 7));
   // Shift in to the right, push automatically at 32 bits; the OSR shifts right as well.
   Write(pio0::kSm0ShiftCtrl, (1u << 19) | (1u << 18) | (1u << 16));
   Write(pio0::kSm0PinCtrl, kFirstChannelPin << 15);
@@ -80,8 +82,8 @@ void StartSampler(const SamplerProgram& program, uint32_t clockDivider, uint32_t
   Write(dma::kCh0WriteAddress, reinterpret_cast<uint32_t>(buffer));
   Write(dma::kCh0TransferCount, samples / 4);
   // CHAIN_TO (bits 11..14) names the channel itself: no chaining.
-  Write(dma::kCh0CtrlTrigger, dma::kEnable | dma::kWords | dma::kIncrementWrite |
-                                  dma::TransferRequest(pio0::kDreqRx0));
+  Write(dma::kCh0CtrlTrigger,
+        dma::kEnable | dma::kWords | dma::kIncrementWrite | dma::TransferRequest(pio0::kDreqRx0));
   Write(pio0::kCtrl, pio0::kSm0Enable);
 }
 

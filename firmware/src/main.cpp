@@ -19,6 +19,13 @@ using kvx::sim::DeviceAction;
 
 alignas(4) uint8_t samples[kvx::sim::kDeviceMaxSamples];
 
+constexpr bool EveryRateDividesWhole() {
+  for (const uint32_t rate : kvx::sim::kDeviceRatesHz)
+    if (SamplerClockDivider(kSystemClockHz, rate) == 0) return false;
+  return true;
+}
+static_assert(EveryRateDividesWhole(), "a sampling rate is not a whole division of clk_sys");
+
 // The bytes still to go out. A new answer replaces whatever of the previous one is unsent.
 struct Outgoing {
   const uint8_t* Next = nullptr;
@@ -44,7 +51,8 @@ struct Finishing {
   }
   // A few bytes per pass of the loop keep the serial line served at every rate.
   void Step() {
-    for (uint32_t end = Done + kFinishStep < Total ? Done + kFinishStep : Total; Done < end; ++Done) {
+    const uint32_t end = Total - Done > kFinishStep ? Done + kFinishStep : Total;
+    for (; Done < end; ++Done) {
       samples[Done] = DeviceByteFromPins(samples[Done]);
       kvx::Crc8Update(Crc, samples[Done]);
     }
@@ -89,10 +97,9 @@ int main() {
         case DeviceAction::Arm:
           request = step.Request;
           finishing.Start(0);
-          StartSampler(BuildSamplerProgram(request),
-                       SamplerClockDivider(kSystemClockHz, request.RateHz()),
-                       uint32_t{DeviceByteFromPins(request.Second)} << 24, samples,
-                       request.Samples());
+          StartSampler(
+              BuildSamplerProgram(request), SamplerClockDivider(kSystemClockHz, request.RateHz()),
+              uint32_t{DeviceByteFromPins(request.Second)} << 24, samples, request.Samples());
           capturing = true;
           break;
         case DeviceAction::SendBlock:

@@ -18,5 +18,4 @@ void* memset(void* destination, int value, size_t count) {
   while (count--) *to++ = static_cast<uint8_t>(value);
   return destination;
 }
-
 }

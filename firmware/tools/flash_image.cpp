@@ -50,8 +50,8 @@ std::vector<std::uint8_t> BuildUf2(std::span<const std::uint8_t> image) {
                                     static_cast<std::uint32_t>(blocks),
                                     kRp2040FamilyId};
     for (std::size_t f = 0; f < std::size(fields); ++f) PutLittleEndian(block + 4 * f, fields[f]);
-    const auto piece = image.subspan(i * kUf2Payload,
-                                     std::min(kUf2Payload, image.size() - i * kUf2Payload));
+    const auto piece =
+        image.subspan(i * kUf2Payload, std::min(kUf2Payload, image.size() - i * kUf2Payload));
     std::uint8_t* data = block + kUf2DataOffset;
     std::fill(data, data + kUf2Payload, std::uint8_t{0xFF});
     std::copy(piece.begin(), piece.end(), data);
