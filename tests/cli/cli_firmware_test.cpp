@@ -89,6 +89,32 @@ TEST_F(InstalledFirmware, WithoutFirmwareFailsAndWritesNothing) {
   EXPECT_FALSE(fs::exists(output));
 }
 
+// As a user without privileges (root writes anywhere): a folder that user may not write to, and a
+// file there that --force would replace, are failures that leave everything as it was.
+TEST_F(InstalledFirmware, WhereTheUserMayNotWriteNothingIsWritten) {
+  Install(uf2_);
+  const fs::path locked = prefix_ / "locked";
+  fs::create_directory(locked);
+  WriteFile(locked / "old.uf2", "old");
+  fs::permissions(locked, fs::perms(0555));
+  fs::permissions(locked / "old.uf2", fs::perms(0444));
+  const bool root = ::geteuid() == 0;
+  if (root && !OnPath("setpriv")) GTEST_SKIP() << "setpriv is needed to give up root";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-o", (locked / "new.uf2").string()},
+        {"-o", (locked / "old.uf2").string(), "--force"}}) {
+    std::vector<std::string> command{"firmware"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    if (root) command.insert(command.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", Program().string()});
+    const Outcome outcome = RunProgram(command, {{}, root ? "setpriv" : Program().string()});
+    EXPECT_EQ(outcome.exitCode, 1) << arguments[1] << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("korvex-cli: firmware: ", 0), 0u) << outcome.err;
+  }
+  EXPECT_FALSE(fs::exists(locked / "new.uf2"));
+  EXPECT_EQ(ReadFile(locked / "old.uf2"), "old");
+  fs::permissions(locked, fs::perms(0755));
+}
+
 TEST_F(InstalledFirmware, WrongCommandLinesAreUsageErrors) {
   Install(uf2_);
   const fs::path output = prefix_ / "out.uf2";
