@@ -71,7 +71,10 @@ void StartSampler(const SamplerProgram& program, uint32_t clockDivider, uint32_t
   Write(pio0::kSm0ClockDivider, clockDivider << 16);
   Write(pio0::kSm0ExecCtrl,
         (uint32_t{program.WrapTop} << 12) | (uint32_t{program.WrapBottom} << 7));
-  // Shift in to the right, push automatically at 32 bits; the OSR shifts right as well.
+  // Joining the FIFOs and parting them again empties both, so that no pattern of an abandoned
+  // acquisition is left waiting. Then: shift in to the right, push automatically at 32 bits;
+  // the OSR shifts right as well.
+  Write(pio0::kSm0ShiftCtrl, 1u << 31);
   Write(pio0::kSm0ShiftCtrl, (1u << 19) | (1u << 18) | (1u << 16));
   Write(pio0::kSm0PinCtrl, kFirstChannelPin << 15);
   Write(pio0::kCtrl, pio0::kSm0Restart | pio0::kSm0ClockRestart);

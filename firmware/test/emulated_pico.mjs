@@ -127,7 +127,7 @@ export class EmulatedPico {
       if (state.next === null) {
         state.next = clock.nanos;
         this.samplerStartedAt = clock.nanos;
-        this.sampling = { last: null, shortest: Infinity, longest: 0, count: 0 };
+        this.sampling = { first: null, last: null, shortest: Infinity, longest: 0, count: 0 };
       }
       while (state.next <= targetNanos) {
         clock.tick(Math.max(0, state.next - clock.nanos));
@@ -140,10 +140,11 @@ export class EmulatedPico {
     }
   }
 
-  // The spacing of the sampler's reads of the pins (`in pins`) since it was last started, in
-  // emulated time: { shortest, longest, count }.
+  // When the sampler read the pins (`in pins`) since it was last started, in emulated time: the
+  // first read, and the shortest and longest spacing of { count } reads.
   #sampled(nanos) {
     const sampling = this.sampling;
+    if (sampling.first === null) sampling.first = nanos;
     if (sampling.last !== null) {
       const interval = nanos - sampling.last;
       if (interval < sampling.shortest) sampling.shortest = interval;

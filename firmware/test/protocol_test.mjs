@@ -61,7 +61,8 @@ class Session {
     return all;
   }
   matchSignal(samples) { return matchSignal(this.pico, this.levels, samples); }
-  startIndex() { return this.pico.signalIndexAt(this.pico.samplerStartedAt); }
+  // The signal period of the sampler's first read of the pins.
+  firstSampledIndex() { return this.pico.signalIndexAt(this.pico.sampling.first); }
 }
 
 // --- the tests ---------------------------------------------------------------------------------
@@ -128,13 +129,13 @@ for (const c of captureCases) {
     const samples = device.map(stored);
     const n0 = s.matchSignal(samples);
     check(n0 !== null, `the samples are not the driven signal at ${RATES_HZ[c.rate]} Hz: ${hex(samples)}`);
-    const start = s.startIndex();
+    const start = s.firstSampledIndex();
     const [mode, first, second] = c.trigger;
-    if (mode === 1) check(n0 - start <= 2, `Manual began ${n0 - start} samples late`);
+    if (mode === 1) check(n0 === start, `Manual began ${n0 - start} samples after the first read`);
     if (mode === 2) {
       const pattern = stored(second);
       check(samples[0] === pattern, `first sample ${samples[0].toString(16)}`);
-      for (let n = start + 1; n < n0; n++)
+      for (let n = start; n < n0; n++)
         check(storedFromPins(levels(n)) !== pattern, `the pattern at ${n - start} was missed`);
     }
     if (mode === 3) {
@@ -167,7 +168,7 @@ for (let offset = 0; offset < 4; offset++) {
     const block0 = s.acquire(compare(pattern), 1, 1, levels);
     check(block0.length === 1024, `no capture (${block0.length} bytes)`);
     check(stored(block0[0]) === pattern, `first sample ${stored(block0[0]).toString(16)}`);
-    check(s.startIndex() < at, 'the sampler started after the pattern');
+    check(s.firstSampledIndex() < at, 'the sampler started after the pattern');
     check(s.matchSignal(s.fetchAll(block0, 1).map(stored)) === at, 'the capture does not start at the pattern');
   });
 }
