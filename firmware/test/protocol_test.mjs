@@ -191,7 +191,7 @@ test('blocks in any order, again on request, the checksum, quit and a second acq
   check(s.checksum()[0] === crc8(second), 'second checksum');
 });
 
-test('a packet with a wrong check byte is ignored; quit ends the wait for a trigger', () => {
+test('a packet with a wrong check byte is ignored; quit or identify ends the wait for a trigger', () => {
   const s = new Session();
   const bad = acquirePacket(...MANUAL, 1, 1);
   bad[6] ^= 1;
@@ -200,6 +200,11 @@ test('a packet with a wrong check byte is ignored; quit ends the wait for a trig
   check(s.acquire(compare(0xff), 1, 1, () => 0x00, 20 * MS).length === 0, 'triggered on a pattern never shown');
   check(s.exchange([0x51], 1, 2 * MS).length === 0, 'quit is answered');
   check(s.identify() === IDENTIFICATION, 'identification after quit');
+  // An identification while armed is answered, and the acquisition it interrupted is over.
+  check(s.acquire(compare(0xff), 1, 1, () => 0x00, 5 * MS).length === 0, 'triggered on nothing');
+  check(s.identify() === IDENTIFICATION, 'identification while armed');
+  s.pico.drive(() => 0xff, 500);
+  check(s.exchange([], 1, 20 * MS).length === 0, 'the interrupted acquisition still triggered');
   check(s.acquire(MANUAL, 1, 1, () => 0x01).length === 1024, 'acquisition after quit');
 });
 
