@@ -7,6 +7,7 @@
 #include "cli/capture_command.h"
 #include "cli/decode_command.h"
 #include "cli/export_command.h"
+#include "cli/firmware_command.h"
 #include "cli/info_command.h"
 #include "cli/ports_command.h"
 #include "cli/simulate_command.h"
@@ -26,6 +27,7 @@ constexpr Command kCommands[] = {
     {"simulate", "Run a simulated analyser on a pseudo-terminal.", RunSimulate},
     {"decoders", "List the protocol decoders, their channels and options.", RunDecoders},
     {"decode", "Decode a capture with protocol decoders (UART, SPI, I2C...).", RunDecode},
+    {"firmware", "Write the firmware that makes a Raspberry Pi Pico an analyser.", RunFirmware},
 };
 
 QString Program() { return QString::fromLatin1(kCliProgramName); }

@@ -24,7 +24,13 @@ constexpr FaultInfo kFaults[] = {
     {Fault::HangUp, "hang-up", "the line goes dead half way through the last block"},
 };
 
-constexpr std::uint32_t kFrequencyHz[] = {2'000'000, 200'000, 20'000, 2'000};
+static_assert(kDeviceRateCount == kFrequencyCount && kDeviceSizeCount == kBufferSizeCount &&
+              kDeviceMaxSamples == kBufferSizes[kBufferSizeCount - 1]);
+static_assert(kDeviceCmdIdentify == CmdIdentify && kDeviceCmdAcquire == CmdAcquire &&
+              kDeviceCmdChecksum == CmdChecksum && kDeviceCmdQuit == CmdQuit &&
+              kDeviceBlockSize == kBlockSize && kDevicePacketSize == kAcquireCommandSize);
+static_assert(IdentificationString ==
+              std::string_view(kDeviceIdentification, kDeviceIdentificationLength));
 // How far ahead the device looks for its trigger; a condition the target never shows within
 // this many samples is taken as one that never comes.
 constexpr std::uint64_t kTriggerSearchLimit = 4 * kFrameLength;
@@ -52,14 +58,10 @@ std::optional<Fault> FaultFromName(std::string_view name) {
 
 std::optional<DeviceAnswer> DeviceModel::Receive(std::uint8_t byte) {
   if (fault_ == Fault::Silence) return std::nullopt;
-  if (phase_ == Phase::Packet) {
-    packet_[packetLength_++] = byte;
-    if (packetLength_ < packet_.size()) return std::nullopt;
-    return HandlePacket();
-  }
-  switch (byte) {
-    case CmdIdentify: {
-      phase_ = Phase::Idle;
+  const DeviceStep step = protocol_.Receive(byte);
+  switch (step.Action) {
+    case DeviceAction::None: return std::nullopt;
+    case DeviceAction::Identify: {
       DeviceAnswer answer{IdentificationText()};
       if (fault_ == Fault::WrongIdentification) answer.Bytes.back() = kWrongIdentificationLastChar;
       if (fault_ == Fault::IdentificationCrLf)
@@ -67,71 +69,51 @@ std::optional<DeviceAnswer> DeviceModel::Receive(std::uint8_t byte) {
       if (fault_ == Fault::ShortIdentification) answer.Bytes.pop_back();
       return answer;
     }
-    case CmdAcquire:
-      phase_ = Phase::Packet;
-      packet_[0] = byte;
-      packetLength_ = 1;
-      return DeviceAnswer{};
-    case CmdChecksum:
-      if (phase_ != Phase::Transfer) return std::nullopt;
+    case DeviceAction::PacketStarted:
+    case DeviceAction::Quit: return DeviceAnswer{};
+    case DeviceAction::Arm: return Arm(step.Request);
+    case DeviceAction::SendBlock: return Block(step.Block);
+    case DeviceAction::SendChecksum:
       if (fault_ == Fault::NoCrc) return DeviceAnswer{};
       return DeviceAnswer{
           {fault_ == Fault::WrongCrc ? static_cast<std::uint8_t>(crc_ ^ kWrongCrcFlip) : crc_}};
-    case CmdQuit: phase_ = Phase::Idle; return DeviceAnswer{};
-    default:
-      if (phase_ == Phase::Transfer && byte < blockCount_) return Block(byte);
-      return std::nullopt;  // anything else is not a command of this device
   }
+  return std::nullopt;
 }
 
-std::optional<DeviceAnswer> DeviceModel::HandlePacket() {
-  phase_ = Phase::Idle;
-  const std::uint8_t mode = packet_[1];
-  const std::uint8_t frequency = packet_[4];
-  const std::uint8_t size = packet_[5];
-  unsigned sum = 0;
-  for (std::size_t i = 1; i <= 5; ++i) sum += packet_[i];
-  const bool sound = static_cast<std::uint8_t>(sum) == packet_[6] && mode >= kWireTriggerManual &&
-                     mode <= kWireTriggerEdge && frequency >= 1 && frequency <= kFrequencyCount &&
-                     size >= 1 && size <= kBufferSizeCount;
-  if (!sound) return std::nullopt;
-  if (mode == kWireTriggerEdge &&
-      (packet_[2] > 7 || (packet_[3] != kWireEdgeFalling && packet_[3] != kWireEdgeRising)))
-    return std::nullopt;
-
-  phase_ = Phase::Armed;
+std::optional<DeviceAnswer> DeviceModel::Arm(const DeviceAcquire& request) {
   if (fault_ == Fault::NeverTrigger) return std::nullopt;
-  const std::optional<std::uint64_t> trigger = FindTrigger(mode, packet_[2], packet_[3]);
+  const std::optional<std::uint64_t> trigger =
+      FindTrigger(request.Mode, request.First, request.Second);
   if (!trigger) return std::nullopt;  // the target never shows the condition
 
-  const std::uint32_t samples = kBufferSizes[size - 1];
+  const std::uint32_t samples = request.Samples();
   capture_.resize(samples);
   for (std::uint32_t i = 0; i < samples; ++i) capture_[i] = ByteAt(*trigger + i);
   crc_ = Crc8(capture_);
-  blockCount_ = static_cast<std::uint8_t>(samples / kBlockSize);
+  blockCount_ = request.Blocks();
   signalPosition_ = *trigger + samples;
   ++captures_;
-  phase_ = Phase::Transfer;
+  protocol_.Captured(blockCount_);
 
   DeviceAnswer answer = Block(0);
-  answer.Delay =
-      std::chrono::microseconds(std::uint64_t{samples} * 1'000'000u / kFrequencyHz[frequency - 1]);
+  answer.Delay = std::chrono::microseconds(std::uint64_t{samples} * 1'000'000u / request.RateHz());
   return answer;
 }
 
 std::optional<std::uint64_t> DeviceModel::FindTrigger(std::uint8_t mode, std::uint8_t first,
                                                       std::uint8_t second) const {
   const std::uint64_t start = signalPosition_;
-  if (mode == kWireTriggerManual) return start;
+  if (mode == kDeviceTriggerManual) return start;
   for (std::uint64_t i = start + 1; i < start + kTriggerSearchLimit; ++i) {
     const std::uint8_t now = ByteAt(i);
-    if (mode == kWireTriggerCompare) {
+    if (mode == kDeviceTriggerCompare) {
       if (now == second) return i;
       continue;
     }
     const bool was = (ByteAt(i - 1) >> first) & 1u;
     const bool is = (now >> first) & 1u;
-    if (was != is && is == (second == kWireEdgeRising)) return i;
+    if (was != is && is == (second == kDeviceEdgeRising)) return i;
   }
   return std::nullopt;
 }

@@ -1,17 +1,19 @@
 #pragma once
-// The analyser's side of the protocol, without any input or output: it takes the bytes the
-// client sends and says what the device answers. It identifies itself, accepts an acquire packet
-// (a packet with a wrong check byte or an unknown code is ignored), triggers on the simulated
-// target by the packet's mode, sends block 0 unasked and block k when asked for k, the CRC-8 of
-// all sample bytes on the checksum command, and goes idle on quit. Sample bytes are in the
-// device's bit order. A fault mode makes it misbehave in one chosen way.
-#include <array>
+// The simulated analyser without any input or output: it takes the bytes the client sends and
+// says what the device answers. The protocol itself is DeviceProtocol's, which the Pico firmware
+// runs too; this host adds the simulated target, the capture and the fault modes. It identifies
+// itself, accepts an acquire packet (a packet with a wrong check byte or an unknown code is
+// ignored), triggers on the simulated target by the packet's mode, sends block 0 unasked and block
+// k when asked for k, the CRC-8 of all sample bytes on the checksum command, and goes idle on quit.
+// Sample bytes are in the device's bit order. A fault mode makes it misbehave in one chosen way.
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "sim/device_protocol.h"
 
 namespace kvx::sim {
 
@@ -59,8 +61,7 @@ class DeviceModel {
   int CapturesTaken() const { return captures_; }
 
  private:
-  enum class Phase { Idle, Packet, Armed, Transfer };
-  std::optional<DeviceAnswer> HandlePacket();
+  std::optional<DeviceAnswer> Arm(const DeviceAcquire& request);
   std::optional<std::uint64_t> FindTrigger(std::uint8_t mode, std::uint8_t first,
                                            std::uint8_t second) const;
   DeviceAnswer Block(std::uint8_t index) const;
@@ -69,9 +70,7 @@ class DeviceModel {
 
   Fault fault_;
   std::optional<std::uint8_t> constantByte_;
-  Phase phase_ = Phase::Idle;
-  std::array<std::uint8_t, 7> packet_{};
-  std::size_t packetLength_ = 0;
+  DeviceProtocol protocol_;
   std::vector<std::uint8_t> capture_;
   std::uint8_t blockCount_ = 0;
   std::uint8_t crc_ = 0;

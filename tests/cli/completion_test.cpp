@@ -37,7 +37,8 @@ TEST_F(Completion, CommandsOptionsValuesAndFilesFromTheHelp) {
     std::string offered;
   };
   const Case cases[] = {
-      {{""}, "capture\ndecode\ndecoders\nexport\nhelp\ninfo\nports\nsimulate\nverify\n"},
+      {{""}, "capture\ndecode\ndecoders\nexport\nfirmware\nhelp\ninfo\nports\nsimulate\nverify\n"},
+      {{"firmware", "--"}, "--force\n--help\n--list\n--output\n"},
       {{"ex"}, "export\n"},
       {{"-"}, "--help\n--version\n-V\n-h\n"},
       {{"help", "c"}, "capture\n"},

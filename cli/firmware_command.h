@@ -1,0 +1,9 @@
+#pragma once
+#include <QStringList>
+
+namespace kvx::cli {
+
+// korvex-cli firmware -o FILE | --list
+int RunFirmware(const QStringList& arguments);
+
+}  // namespace kvx::cli

@@ -1,0 +1,187 @@
+// The Korvex Pico firmware in an emulated RP2040 (rp2040js), with what the emulator leaves to its
+// host: a boot ROM stand-in, the programmable I/O stepped in lock-step with the CPU at the state
+// machine's clock divider and delays, input levels on GPIO2..GPIO9 set from the emulated clock's
+// alarms, and the serial line's bytes both ways.
+import { readFileSync } from 'node:fs';
+import { RP2040, ConsoleLogger, LogLevel } from 'rp2040js';
+
+export const FIRST_CHANNEL_PIN = 2;
+export const LINE_BYTES_PER_SECOND = 3840;  // 38400 bit/s, ten bits a byte
+const UART_RX_QUEUE = 32;
+const IN_PINS = 0x4000;  // the PIO instruction `in pins, n` with any delay, under mask 0xE0E0  // the emulator drops bytes silently beyond this
+
+const UF2_MAGIC = [0x0a324655, 0x9e5d5157];
+const UF2_MAGIC_END = 0x0ab16f30;
+const RP2040_FAMILY = 0xe48bff56;
+
+// The flash contents of a UF2 file: [address, bytes] of every block, checked as the Pico's boot
+// ROM checks them.
+export function parseUf2(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (bytes.length === 0 || bytes.length % 512 !== 0) throw new Error('UF2: not whole 512-byte blocks');
+  const blocks = [];
+  for (let offset = 0; offset < bytes.length; offset += 512) {
+    const word = (i) => view.getUint32(offset + 4 * i, true);
+    if (word(0) !== UF2_MAGIC[0] || word(1) !== UF2_MAGIC[1] || view.getUint32(offset + 508, true) !== UF2_MAGIC_END)
+      throw new Error(`UF2: block ${offset / 512} has a wrong magic number`);
+    if (!(word(2) & 0x2000) || word(7) !== RP2040_FAMILY) throw new Error('UF2: not for the RP2040');
+    if (word(5) !== offset / 512 || word(6) !== bytes.length / 512) throw new Error('UF2: blocks out of order');
+    blocks.push([word(3), bytes.subarray(offset + 32, offset + 32 + word(4))]);
+  }
+  return blocks;
+}
+
+// CRC-32 with the parameters the boot ROM checks the boot loader with: polynomial 0x04C11DB7,
+// initial value 0xFFFFFFFF, most significant bit first, no final XOR.
+export function bootCrc32(bytes) {
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc ^= byte << 24;
+    for (let bit = 0; bit < 8; bit++) crc = crc & 0x80000000 ? (crc << 1) ^ 0x04c11db7 : crc << 1;
+  }
+  return crc >>> 0;
+}
+
+const quietLogger = new ConsoleLogger(LogLevel.Error, true);
+
+export class EmulatedPico {
+  constructor({ uf2Path, bootRomPath }) {
+    const mcu = new RP2040();
+    mcu.logger = quietLogger;
+    const rom = readFileSync(bootRomPath);
+    const romWords = new Uint32Array(Math.ceil(rom.length / 4));
+    new Uint8Array(romWords.buffer).set(rom);
+    mcu.loadBootrom(romWords);  // resets the core, which also erases the flash
+    for (const [address, data] of parseUf2(readFileSync(uf2Path))) mcu.flash.set(data, address - 0x10000000);
+    mcu.core.reset();
+    // The emulator's PIO would run on its own timer, ignoring the clock divider: it is stepped
+    // from run() instead.
+    for (const pio of mcu.pio) pio.run = () => {};
+    this.mcu = mcu;
+    this.cycles = 0;  // CPU cycles since reset
+    this.sent = [];   // bytes the firmware has written to UART0
+    this.baudRate = 0;
+    this.machines = mcu.pio.map((pio) => ({ pio, states: pio.machines.map((machine) => ({ machine, next: null })) }));
+    this.toFirmware = [];
+    mcu.uart[0].onByte = (byte) => this.sent.push(byte);
+    mcu.uart[0].onBaudRateChange = (rate) => { this.baudRate = rate; };
+    this.signalAlarm = mcu.clock.createAlarm(() => this.#nextLevel());
+  }
+
+  get nanos() { return this.mcu.clock.nanos; }
+  get clkSys() { return this.mcu.clkSys; }
+
+  // Bytes from the client. They enter the UART's receive queue no faster than the emulator keeps
+  // them (it drops what does not fit), so the rest waits here.
+  send(bytes) { this.toFirmware.push(...bytes); }
+
+  // Runs the chip for `nanos` of emulated time. Time advances by each instruction's cycles at the
+  // system clock of the moment, which the firmware changes at boot.
+  run(nanos) {
+    const { core, clock, uart } = this.mcu;
+    const end = this.nanos + nanos;
+    while (this.nanos < end) {
+      while (this.toFirmware.length > 0 && uart[0].rxFIFO.itemCount < UART_RX_QUEUE)
+        uart[0].feedByte(this.toFirmware.shift());
+      // A batch of instructions between checks of the line keeps the loop cheap.
+      for (let i = 0; i < 256; i++) {
+        const cycles = core.executeInstruction();
+        const target = clock.nanos + (cycles * 1e9) / this.mcu.clkSys;
+        this.#stepMachines(target);
+        this.cycles += cycles;
+        clock.tick(Math.max(0, target - clock.nanos));
+      }
+    }
+  }
+
+  // Runs until `predicate()` holds, at most `nanos` of emulated time; returns whether it held.
+  runUntil(predicate, nanos, slice = 20_000) {
+    const end = this.nanos + nanos;
+    while (!predicate()) {
+      if (this.nanos >= end) return false;
+      this.run(slice);
+    }
+    return true;
+  }
+
+  // Every enabled state machine executes its instructions at its own clock: one instruction,
+  // then as many idle cycles as its delay asks for, each PIO cycle being `divider` system clock
+  // cycles. Input levels are brought up to the instant of each step first.
+  #stepMachines(targetNanos) {
+    const { clock } = this.mcu;
+    for (const { pio, states } of this.machines) {
+      if (pio.stopped) {  // no state machine of this block is enabled
+        for (const state of states) state.next = null;
+        continue;
+      }
+      this.#stepBlock(states, targetNanos, clock);
+    }
+  }
+
+  #stepBlock(states, targetNanos, clock) {
+    for (const state of states) {
+      const { machine } = state;
+      if (!machine.enabled) { state.next = null; continue; }
+      const divider = machine.clockDivInt + machine.clockDivFrac / 256 || 65536;
+      const pioCycleNanos = (divider * 1e9) / this.mcu.clkSys;
+      if (state.next === null) {
+        state.next = clock.nanos;
+        this.samplerStartedAt = clock.nanos;
+        this.sampling = { first: null, last: null, shortest: Infinity, longest: 0, count: 0 };
+      }
+      while (state.next <= targetNanos) {
+        clock.tick(Math.max(0, state.next - clock.nanos));
+        if (!machine.waiting && (machine.pio.instructions[machine.pc] & 0xe0e0) === IN_PINS) this.#sampled(state.next);
+        const before = machine.cycles;
+        machine.step();
+        state.next += Math.max(1, machine.cycles - before) * pioCycleNanos;
+        if (!machine.enabled) break;
+      }
+    }
+  }
+
+  // When the sampler read the pins (`in pins`) since it was last started, in emulated time: the
+  // first read, and the shortest and longest spacing of { count } reads.
+  #sampled(nanos) {
+    const sampling = this.sampling;
+    if (sampling.first === null) sampling.first = nanos;
+    if (sampling.last !== null) {
+      const interval = nanos - sampling.last;
+      if (interval < sampling.shortest) sampling.shortest = interval;
+      if (interval > sampling.longest) sampling.longest = interval;
+    }
+    sampling.last = nanos;
+    sampling.count += 1;
+  }
+
+  // Drives GPIO2..GPIO9 with `levels(n)` (bit k = GPIO(2 + k)) during the n-th period of
+  // `periodNanos`, from `startNanos` on. Changes fall half a CPU cycle off the cycle grid, so that
+  // no sample is ever taken at the very instant of a change.
+  drive(levels, periodNanos, startNanos = this.nanos) {
+    const halfCycle = 0.5e9 / this.mcu.clkSys;
+    this.signal = { levels, periodNanos, start: startNanos + halfCycle, index: 0 };
+    this.#setPins(levels(0));
+    this.signalAlarm.schedule(this.signal.start + periodNanos - this.nanos);
+  }
+
+  // The period in which the signal was at emulated time `nanos`.
+  signalIndexAt(nanos) { return Math.floor((nanos - this.signal.start) / this.signal.periodNanos); }
+
+  #nextLevel() {
+    const signal = this.signal;
+    signal.index += 1;
+    this.#setPins(signal.levels(signal.index));
+    this.signalAlarm.schedule(signal.start + (signal.index + 1) * signal.periodNanos - this.nanos);
+  }
+
+  #setPins(value) {
+    for (let k = 0; k < 8; k++) this.mcu.gpio[FIRST_CHANNEL_PIN + k].setInputValue(((value >> k) & 1) === 1);
+  }
+
+  // Takes the bytes the firmware has sent so far.
+  takeSent() {
+    const bytes = this.sent;
+    this.sent = [];
+    return bytes;
+  }
+}
