@@ -102,6 +102,11 @@ TEST_F(CliDecode, DecodedBytesInEachFormat) {
   const Outcome text = Cli(decode);
   ASSERT_EQ(text.exitCode, 0) << text.err;
   ASSERT_EQ(Lines(text.out), 3);
+  // Decoder, channel and option ids and classes are taken in any case.
+  const Outcome upper =
+      Cli({"decode", file, "-P", "UART:RX=ch3:BaudRate=115200", "-A", "Uart=RX-DATA"});
+  EXPECT_EQ(upper.exitCode, 0) << upper.err;
+  EXPECT_EQ(upper.out, text.out);
   EXPECT_NE(text.out.find(" uart rx-data: 4B\n"), std::string::npos) << text.out;
   EXPECT_EQ(text.out.rfind("0.0000", 0), 0u) << text.out;
 
