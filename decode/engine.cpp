@@ -15,9 +15,11 @@ namespace detail {
 
 namespace {
 
+// These two are never destroyed: a run left to finish on a thread of its own may still use
+// them while the process exits.
 std::mutex& EngineMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex;
+  return *mutex;
 }
 
 // The log callback runs on the library's decoder threads while a caller waits under the engine
@@ -31,8 +33,8 @@ struct ErrorLog {
 };
 
 ErrorLog& Errors() {
-  static ErrorLog log;
-  return log;
+  static auto* const log = new ErrorLog;
+  return *log;
 }
 
 int CollectErrors(void* /*data*/, int level, const char* format, va_list arguments) {
