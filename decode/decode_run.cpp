@@ -64,12 +64,12 @@ struct Run {
 
 // Ends the decode of each started stack at its bottom decoder's next wait for samples: the
 // library's own request to terminate, without waiting for the thread. Under the run's lock.
+// The flag is set without the instance's own lock, which its thread may hold while it waits
+// for the interpreter: a wake-up this misses is given again when the session ends.
 void EndDecoders(Run& run) {
   for (srd_decoder_inst* bottom : run.Bottoms) {
-    g_mutex_lock(&bottom->data_mutex);
-    bottom->want_wait_terminate = TRUE;
+    g_atomic_int_set(&bottom->want_wait_terminate, TRUE);
     g_cond_signal(&bottom->got_new_samples_cond);
-    g_mutex_unlock(&bottom->data_mutex);
   }
 }
 
