@@ -50,7 +50,9 @@ using StackSink = std::function<void(std::size_t stack, const Annotation&)>;
 // What the library's callbacks share with the run. They come on the decoders' own threads (one
 // per stack), hence the lock.
 struct Run {
-  std::mutex Mutex;
+  // Recursive: a sink may ask the run to stop (korvex-cli when its output fails), and the stop
+  // takes this lock on the thread that asks, which is then inside Collect.
+  std::recursive_mutex Mutex;
   std::vector<Instance> Instances;  // its size fixed before any decoder runs
   std::map<const srd_decoder_inst*, Instance*> ByHandle;
   std::vector<srd_decoder_inst*> Bottoms;  // of the stacks that started

@@ -14,14 +14,17 @@
 // Error is only for what prevents a run altogether: a wrong request, no time base, a library
 // that cannot start a session.
 //
-// Stopping: a stop request (or the bound) is honoured at the next chunk and at the next thing a
-// decoder reports, even inside a chunk: a decoder that reports without end (CAN on a line that
-// is not CAN) is ended at its next report by an exception raised in it. After the request the
-// sink is never called again, and the run returns as soon as the library's threads have ended.
-// A decoder that loops without ever reporting anything keeps its run waiting until its chunk
-// is done; the caller need not wait for it: a run touches only what it was given, so a caller
-// that keeps the request and the samples alive in the run's own thread (copies, or shared
-// pointers) may leave that thread to finish on its own, and no other run waits for it.
+// Stopping: a stop request (or the bound) ends the run even inside a chunk. Each stack's bottom
+// decoder gets the library's own request to terminate, which ends it the next time it waits
+// for samples; a decoder that reports without end (CAN on a line that is not CAN) waits
+// between its reports, so it ends at once. After the request the sink is never called again
+// (the request itself waits only for a sink call under way), what was handed over is kept
+// (Cancelled, or StoppedAfter), and the run returns as soon as the library's threads have
+// ended. A decoder that loops without ever waiting for samples keeps its run until it does;
+// the caller need not wait for that: a run touches only what it was given, so a caller that
+// keeps the request, the samples and the sink alive in the run's own thread (copies, or shared
+// pointers) may leave that thread to finish on its own. No other run waits for it: the
+// library's lock is not held while samples are decoded.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

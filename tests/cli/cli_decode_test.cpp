@@ -433,6 +433,19 @@ TEST_F(CliDecode, AnInterruptedDecodeLeavesNoFile) {
   EXPECT_FALSE(fs::exists(Path("out.txt")));
 }
 
+// Output that cannot be written ends the decode at once, from inside the run, with one line.
+TEST_F(CliDecode, OutputThatCannotBeWrittenEndsTheDecode) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Header header;
+  header.count = 0;
+  const std::string file = Put("random.kvx", CaptureFile(header, RandomSamples(1048576, 6)));
+  const Outcome full = RunProgram(
+      {"-c", std::string(KORVEX_CLI_PATH) + " decode '" + file + "' -P timing:data=ch1 >/dev/full"},
+      {{}, "sh"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, "korvex-cli: decode: cannot write to standard output\n");
+}
+
 TEST_F(CliDecode, DecodersListedForPeopleAndAsJson) {
   const Outcome text = Cli({"decoders"});
   ASSERT_EQ(text.exitCode, 0) << text.err;

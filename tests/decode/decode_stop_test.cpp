@@ -63,6 +63,25 @@ TEST(DecodeStop, AStopRequestEndsARunInsideAChunkOfAFloodingDecoder) {
   EXPECT_EQ(outcome.Annotations, atStop);
 }
 
+// korvex-cli stops a run from its sink when its output cannot be written.
+TEST(DecodeStop, ASinkMayStopItsOwnRun) {
+  const SampleBuffer samples = RandomSamples();
+  std::stop_source stop;
+  std::size_t handed = 0;
+  std::future<RunOutcome> run = std::async(std::launch::async, [&] {
+    return RunDecodeStreaming(
+        kCan, samples, 1,
+        [&](const Annotation&) {
+          if (++handed == 1000) stop.request_stop();
+        },
+        {stop.get_token(), {}, 0});
+  });
+  const RunOutcome outcome = Ended(run);
+  EXPECT_TRUE(outcome.Cancelled);
+  EXPECT_EQ(handed, 1000u);
+  EXPECT_EQ(outcome.Annotations, 1000u);
+}
+
 TEST(DecodeStop, TheBoundEndsARunKeepingExactlyThatMany) {
   const SampleBuffer samples = RandomSamples();
   std::future<DecodeResult> run = std::async(std::launch::async, [&] {
