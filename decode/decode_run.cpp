@@ -347,8 +347,42 @@ RunOutcome RunStacks(const DecodeRequest& request, std::span<const Sample> sampl
       for (Instance& instance : run.Instances) run.ByHandle[instance.Handle] = &instance;
     }
     for (std::size_t s = 0; s < request.Stacks.size() && !outcome.Error; ++s) {
+      std::span<Instance> stack = stackOf(s);
       detail::ClearEngineErrors();
-      live[s] = StartStack(sessions[s].get(), stackOf(s), *rate, run);
+      live[s] = StartStack(sessions[s].get(), stack, *rate, run);
+      // A decoder higher up that does not start costs only itself and the decoders above it:
+      // the stack below it is set up again without them.
+      while (!live[s]) {
+        const auto failed = std::ranges::find_if(
+            stack, [](const Instance& instance) { return instance.Failure.has_value(); });
+        if (failed == stack.begin() || failed == stack.end()) break;
+        stack = stack.first(static_cast<std::size_t>(failed - stack.begin()));
+        {
+          const std::lock_guard guard(run.Mutex);
+          for (Instance& instance : stackOf(s)) run.ByHandle.erase(instance.Handle);
+        }
+        // No decoder thread runs yet, and both locks are held here.
+        srd_session* old = sessions[s].release();
+        srd_session_terminate_reset(old);
+        srd_session_destroy(old);
+        for (Instance& instance : stackOf(s)) instance.Handle = nullptr;
+        srd_session* created = nullptr;
+        if (const int code = srd_session_new(&created); code != SRD_OK) {
+          outcome.Error = EngineFailure("cannot open a decoder session", code);
+          break;
+        }
+        sessions[s].reset(created);
+        if (std::optional<DecodeError> error = BuildStack(created, stack)) {
+          outcome.Error = std::move(error);
+          break;
+        }
+        {
+          const std::lock_guard guard(run.Mutex);
+          for (Instance& instance : stack) run.ByHandle[instance.Handle] = &instance;
+        }
+        detail::ClearEngineErrors();
+        live[s] = StartStack(created, stack, *rate, run);
+      }
       if (live[s]) {
         const std::lock_guard guard(run.Mutex);
         run.Bottoms.push_back(stackOf(s).front().Handle);

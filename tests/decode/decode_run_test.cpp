@@ -437,6 +437,18 @@ TEST(DecodeRun, ADecoderThatDoesNotStartIsToldByItsOption) {
   std::vector<std::string> texts;
   for (const Annotation& a : beside.Annotations) texts.push_back(a.Decoder + " " + a.Texts[0]);
   EXPECT_EQ(texts, (std::vector<std::string>{"uart-1 31", "uart-1 32"}));
+
+  // One that does not start on top of another costs the one below nothing.
+  ASSERT_EQ(kFixtureDecoders, 0);
+  const DecodeResult above = RunDecode(
+      {{{Uart(0), {"korvex_stacked_fault", {}, {{"divisor", std::int64_t{0}}}}}}, {}},
+      composer.Samples(), 0);
+  ASSERT_FALSE(above.Error) << above.Error->Message;
+  EXPECT_EQ(above.Failures, (std::vector<DecoderFailure>{
+                                {"korvex_stacked_fault", 0, "does not start with Divisor 0", true}}));
+  const DecodeResult uartAlone = RunDecode({{{Uart(0)}}, {}}, composer.Samples(), 0);
+  EXPECT_EQ(above.Annotations, uartAlone.Annotations);
+  EXPECT_FALSE(above.Annotations.empty());
 }
 
 }  // namespace
