@@ -12,6 +12,7 @@ class Decoder(srd.Decoder):
     tags = ['Debug/trace']
     options = (
         {'id': 'fail_after', 'desc': 'Fail at the byte after this many', 'default': 1000},
+        {'id': 'divisor', 'desc': 'Divisor', 'default': 1},
     )
     annotations = (
         ('byte', 'Byte'),
@@ -22,6 +23,7 @@ class Decoder(srd.Decoder):
 
     def start(self):
         self.count = 0
+        self.scale = 1 // self.options['divisor']
         self.out_ann = self.register(srd.OUTPUT_ANN)
 
     def decode(self, ss, es, data):
