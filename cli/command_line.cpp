@@ -44,7 +44,7 @@ QString TypedOption(const QStringList& words, const QString& name) {
     if (!word.startsWith(QLatin1Char('-')) || word.size() < 2) continue;
     const QString typed = word.section(QLatin1Char('='), 0, 0);
     if (typed.startsWith(QLatin1String("--")) ? typed.mid(2) == name
-                                               : name.size() == 1 && typed.contains(name))
+                                              : name.size() == 1 && typed.contains(name))
       return typed;
   }
   return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
@@ -177,9 +177,8 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyn
                             : syntax.Count == Operands::One ? 1
                                                             : -1;
   if (allowed >= 0 && operands.size() > allowed)
-    return UsageError(
-        syntax.Name,
-        QStringLiteral("unexpected argument '%1'").arg(operands.at(allowed)));
+    return UsageError(syntax.Name,
+                      QStringLiteral("unexpected argument '%1'").arg(operands.at(allowed)));
   if (syntax.Count != Operands::None && operands.isEmpty()) {
     const QString what = syntax.Arguments.empty()
                              ? QStringLiteral("argument")

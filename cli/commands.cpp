@@ -59,9 +59,9 @@ QString ToolHelp() {
   std::vector<std::pair<QString, QString>> commands;
   for (const Command& command : kCommands)
     commands.emplace_back(QString::fromLatin1(command.Name), QString::fromLatin1(command.Summary));
-  commands.emplace_back(QStringLiteral("help"),
-                        QStringLiteral("Show this help, or a command's: '%1 help COMMAND'.")
-                            .arg(Program()));
+  commands.emplace_back(
+      QStringLiteral("help"),
+      QStringLiteral("Show this help, or a command's: '%1 help COMMAND'.").arg(Program()));
   text += QStringLiteral("\nCommands:\n") + ListedEntries(commands);
   text += QStringLiteral("\nOptions:\n") +
           ListedEntries({{QStringLiteral("-h, --help"),
@@ -115,8 +115,7 @@ int Dispatch(const QStringList& arguments) {
   if (first.startsWith(QLatin1Char('-')))
     return UsageError({}, QStringLiteral("unknown option '%1'").arg(first));
   const Command* command = FindCommand(first);
-  if (command == nullptr)
-    return UsageError({}, QStringLiteral("unknown command '%1'").arg(first));
+  if (command == nullptr) return UsageError({}, QStringLiteral("unknown command '%1'").arg(first));
   return command->Run(arguments.mid(1));
 }
 

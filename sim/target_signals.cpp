@@ -57,9 +57,14 @@ Sample TargetSample(std::uint64_t index) {
   const std::uint64_t t = inFrame - kPauseLength;
   const SpiLines spi = Spi(t);
   const std::uint64_t counter = t / kCounterStep;
-  const bool lines[kChannelCount] = {UartLine(index / kFrameLength, t),        spi.Select,         spi.Clock,
-                                     spi.Data,           (counter & 4) != 0, (counter & 2) != 0,
-                                     (counter & 1) != 0, PwmLine(t)};
+  const bool lines[kChannelCount] = {UartLine(index / kFrameLength, t),
+                                     spi.Select,
+                                     spi.Clock,
+                                     spi.Data,
+                                     (counter & 4) != 0,
+                                     (counter & 2) != 0,
+                                     (counter & 1) != 0,
+                                     PwmLine(t)};
   Sample sample = 0;
   for (int k = 0; k < kChannelCount; ++k)
     if (lines[k]) sample = static_cast<Sample>(sample | ChannelMask(k));
