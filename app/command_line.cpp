@@ -41,6 +41,71 @@ void AnswerHelpOrVersion(int& argc, char** argv) {
   parser.showHelp();
 }
 
+namespace {
+
+// The options QGuiApplication, QApplication and the X11 platform take out of the arguments
+// themselves, with whether each takes the next word as its value.
+struct QtOption {
+  const char* Name;
+  bool TakesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"name", true},
+    {"icon", true},
+    {"visual", true},
+    {"ncols", true},
+    {"cmap", true},
+    {"qmljsdebugger", false},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+    {"testability", false},
+};
+
+const QtOption* FindQtOption(const QString& name) {
+  for (const QtOption& option : kQtOptions)
+    if (name == QLatin1String(option.Name)) return &option;
+  return nullptr;
+}
+
+}  // namespace
+
+QString UnknownOption(int argc, char** argv) {
+  // What DescribeCommandLine's help and version options answer to.
+  const QStringList known{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("help-all"),
+                          QStringLiteral("v"), QStringLiteral("version")};
+  for (int i = 1; i < argc; ++i) {
+    const QString word = QString::fromLocal8Bit(argv[i]);
+    if (word == QLatin1String("--")) break;
+    if (word.size() < 2 || !word.startsWith(QLatin1Char('-'))) continue;
+    const QString typed = word.section(QLatin1Char('='), 0, 0);
+    // Qt takes its own options with one dash or two.
+    const QString name = typed.mid(typed.startsWith(QLatin1String("--")) ? 2 : 1);
+    if (known.contains(name)) continue;
+    if (const QtOption* qt = FindQtOption(name)) {
+      if (qt->TakesValue && typed == word) ++i;
+      continue;
+    }
+    return typed;
+  }
+  return {};
+}
+
 void OpenAtStart(TSDIAppForm& form, const QString& file) {
   const QString path = file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
   QTimer::singleShot(0, &form, [&form, path] { form.OpenCaptureFile(path); });

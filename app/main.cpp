@@ -13,6 +13,9 @@
 
 namespace {
 
+// As korvex-cli: 2 when the command line is wrong.
+constexpr int kUsageError = 2;
+
 // Without a display Qt would abort with a long message; say what to do instead.
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -26,6 +29,12 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("korvex"));
   QCoreApplication::setApplicationVersion(QLatin1String(kvx::kVersion));
   kvx::AnswerHelpOrVersion(argc, argv);
+  // A mistyped option is what the user has to hear first, with or without a display.
+  if (const QString unknown = kvx::UnknownOption(argc, argv); !unknown.isEmpty()) {
+    std::fprintf(stderr, "korvex: unknown option '%s' (see korvex --help)\n",
+                 unknown.toLocal8Bit().constData());
+    return kUsageError;
+  }
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "korvex: no display (DISPLAY is not set); to run it headless use: "
@@ -40,11 +49,15 @@ int main(int argc, char** argv) {
   // Qt has taken its own options out of the arguments; anything else unknown ends here.
   QCommandLineParser commandLine;
   kvx::DescribeCommandLine(commandLine);
-  commandLine.process(app);
+  if (!commandLine.parse(QApplication::arguments())) {
+    std::fprintf(stderr, "korvex: %s (see korvex --help)\n",
+                 commandLine.errorText().toLocal8Bit().constData());
+    return kUsageError;
+  }
   const QStringList files = commandLine.positionalArguments();
   if (files.size() > 1) {
-    std::fputs("korvex: only one FILE can be opened\n", stderr);
-    return 1;
+    std::fputs("korvex: only one FILE can be opened (see korvex --help)\n", stderr);
+    return kUsageError;
   }
 
   kvx::QtUiServices ui;

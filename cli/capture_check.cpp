@@ -32,9 +32,11 @@ std::string ProblemText(const CheckedFile& file) {
   switch (file.Verdict()) {
     case FileVerdict::Sound: return {};
     case FileVerdict::NotSound: return "not sound (its check byte does not match)";
-    case FileVerdict::TooShort:
-      return "too short (" + std::to_string(file.Bytes().size()) +
-             " bytes; a capture file has at least " + std::to_string(kCaptureFileOverhead) + ")";
+    case FileVerdict::TooShort: {
+      const std::size_t size = file.Bytes().size();
+      return "too short (" + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+             "; a capture file has at least " + std::to_string(kCaptureFileOverhead) + ")";
+    }
     case FileVerdict::TooLarge:
       return "too large (over " + std::to_string(kMaxCaptureFileSize) + " bytes)";
     case FileVerdict::Unreadable: return "unreadable (not a file that can be read)";

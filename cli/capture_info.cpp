@@ -147,7 +147,8 @@ QJsonObject InfoJson(const CheckedFile& file) {
 
 QJsonObject InfoErrorJson(const CheckedFile& file) {
   return QJsonObject{{QStringLiteral("file"), QString::fromStdString(file.Path())},
-                     {QStringLiteral("error"), QString::fromStdString(ProblemText(file))}};
+                     {QStringLiteral("sound"), false},
+                     {QStringLiteral("problem"), QString::fromStdString(ProblemText(file))}};
 }
 
 }  // namespace kvx::cli

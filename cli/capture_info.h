@@ -41,8 +41,8 @@ std::string InfoText(const CheckedFile& file);
 // frequency_index, frequency, sample_period_ns, duration_ns, trigger_mode, trigger_mode_name,
 // trigger, trigger_levels, edge_channel_index. Unknown names and times are null.
 QJsonObject InfoJson(const CheckedFile& file);
-// For a file that could not be read at all (missing, a folder, no permission): keys file and
-// error, the error in the words of ProblemText.
+// For a file that could not be read at all (missing, a folder, no permission): keys file, sound
+// (false) and problem, in the words of ProblemText and under the same key as an unsound file's.
 QJsonObject InfoErrorJson(const CheckedFile& file);
 
 }  // namespace kvx::cli

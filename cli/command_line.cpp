@@ -36,9 +36,26 @@ QString OptionName(const QCommandLineOption& option) {
   return text;
 }
 
-// Qt's parser says "Unknown option 'zap'."; this tool's lines start in lower case and end
-// without a full stop.
-QString ParserErrorText(QString text) {
+// The word an unknown option was typed as, up to any "=VALUE": Qt's parser names it without
+// its dashes ("zap" for "--zap", "V" for "-V"), which leaves the user to guess which they typed.
+QString TypedOption(const QStringList& words, const QString& name) {
+  for (const QString& word : words) {
+    if (word == QLatin1String("--")) break;
+    if (!word.startsWith(QLatin1Char('-')) || word.size() < 2) continue;
+    const QString typed = word.section(QLatin1Char('='), 0, 0);
+    if (typed.startsWith(QLatin1String("--")) ? typed.mid(2) == name
+                                              : name.size() == 1 && typed.contains(name))
+      return typed;
+  }
+  return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// Qt's parser says "Unknown option 'zap'."; this tool's lines start in lower case, end without
+// a full stop and quote an option as it was typed.
+QString ParserErrorText(const QCommandLineParser& parser, const QStringList& words) {
+  if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+    return QStringLiteral("unknown option '%1'").arg(TypedOption(words, unknown.first()));
+  QString text = parser.errorText();
   if (text.endsWith(QLatin1Char('.'))) text.chop(1);
   if (!text.isEmpty()) text[0] = text.at(0).toLower();
   return text;
@@ -53,8 +70,17 @@ void PrintError(const QString& command, const QString& message) {
   Print(stderr, line + QLatin1Char('\n'));
 }
 
+QString SeeHelpText(const QString& command) {
+  return QStringLiteral("(see %1 %2--help)")
+      .arg(Program(), command.isEmpty() ? QString() : command + QLatin1Char(' '));
+}
+
 int Fail(const QString& command, const QString& message, int exitCode) {
-  PrintError(command, message);
+  // A command line that is wrong always points to the help that says how it is right.
+  if (exitCode == kExitUsage && !message.endsWith(QLatin1String("--help)")))
+    PrintError(command, message + QLatin1Char(' ') + SeeHelpText(command));
+  else
+    PrintError(command, message);
   return exitCode;
 }
 
@@ -139,10 +165,9 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyn
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   parser.addOptions(QList<QCommandLineOption>(syntax.Options.begin(), syntax.Options.end()));
   parser.addOption(help);
-  const QString seeHelp = QStringLiteral(" (see %1 %2 --help)").arg(Program(), syntax.Name);
   // QCommandLineParser takes the first argument for the program's name.
   if (!parser.parse(QStringList{Program()} + arguments.mid(1)))
-    return UsageError(syntax.Name, ParserErrorText(parser.errorText()) + seeHelp);
+    return UsageError(syntax.Name, ParserErrorText(parser, arguments.mid(1)));
   if (parser.isSet(help)) {
     PrintOut(CommandHelp(syntax));
     return kExitOk;
@@ -152,14 +177,13 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyn
                             : syntax.Count == Operands::One ? 1
                                                             : -1;
   if (allowed >= 0 && operands.size() > allowed)
-    return UsageError(
-        syntax.Name,
-        QStringLiteral("unexpected argument '%1'").arg(operands.at(allowed)) + seeHelp);
+    return UsageError(syntax.Name,
+                      QStringLiteral("unexpected argument '%1'").arg(operands.at(allowed)));
   if (syntax.Count != Operands::None && operands.isEmpty()) {
     const QString what = syntax.Arguments.empty()
                              ? QStringLiteral("argument")
                              : QString(syntax.Arguments.front().Name).remove(QStringLiteral("..."));
-    return UsageError(syntax.Name, QStringLiteral("no %1 given").arg(what) + seeHelp);
+    return UsageError(syntax.Name, QStringLiteral("no %1 given").arg(what));
   }
   return std::nullopt;
 }

@@ -30,7 +30,10 @@ inline constexpr int kExitSignalBase = 128;
 // "korvex-cli: COMMAND: message" on standard error as one line ("korvex-cli: message" without a
 // command); line breaks in the message become spaces.
 void PrintError(const QString& command, const QString& message);
-// Prints the error line and returns `exitCode`, for `return Fail(...)`.
+// "(see korvex-cli COMMAND --help)", or "(see korvex-cli --help)" without a command.
+QString SeeHelpText(const QString& command);
+// Prints the error line and returns `exitCode`, for `return Fail(...)`. A usage error (exit
+// code 2) ends with the hint to the command's help.
 int Fail(const QString& command, const QString& message, int exitCode = kExitFailure);
 inline int UsageError(const QString& command, const QString& message) {
   return Fail(command, message, kExitUsage);

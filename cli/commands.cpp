@@ -38,7 +38,9 @@ const Command* FindCommand(const QString& name) {
   return nullptr;
 }
 
-QString SeeHelp() { return QStringLiteral(" (see %1 --help)").arg(Program()); }
+bool IsHelpOption(const QString& word) {
+  return word == QLatin1String("-h") || word == QLatin1String("--help");
+}
 
 }  // namespace
 
@@ -52,13 +54,16 @@ QString ToolHelp() {
                      .arg(Program());
   text += Wrapped(QStringLiteral("The command-line companion of %1, the desktop client for an "
                                  "eight-channel logic analyser on a serial port: inspects, "
-                                 "verifies and exports capture files (.kvx), takes captures "
-                                 "without a window, and runs a simulated analyser.")
+                                 "verifies, decodes and exports capture files (.kvx), takes "
+                                 "captures without a window, and runs a simulated analyser.")
                       .arg(QString::fromLatin1(kProductName)),
                   79);
   std::vector<std::pair<QString, QString>> commands;
   for (const Command& command : kCommands)
     commands.emplace_back(QString::fromLatin1(command.Name), QString::fromLatin1(command.Summary));
+  commands.emplace_back(
+      QStringLiteral("help"),
+      QStringLiteral("Show this help, or a command's: '%1 help COMMAND'.").arg(Program()));
   text += QStringLiteral("\nCommands:\n") + ListedEntries(commands);
   text += QStringLiteral("\nOptions:\n") +
           ListedEntries({{QStringLiteral("-h, --help"),
@@ -95,13 +100,12 @@ int Dispatch(const QStringList& arguments) {
     return kExitUsage;
   }
   const QString first = arguments.at(1);
-  if (first == QLatin1String("-h") || first == QLatin1String("--help") ||
-      first == QLatin1String("help")) {
-    if (arguments.size() > 2 && first == QLatin1String("help")) {
+  if (IsHelpOption(first) || first == QLatin1String("help")) {
+    // "help -h" asks for help about help: the tool's own.
+    if (arguments.size() > 2 && first == QLatin1String("help") && !IsHelpOption(arguments.at(2))) {
       if (const Command* command = FindCommand(arguments.at(2)))
         return command->Run(QStringList{arguments.at(2), QStringLiteral("--help")});
-      return UsageError({},
-                        QStringLiteral("unknown command '%1'").arg(arguments.at(2)) + SeeHelp());
+      return UsageError({}, QStringLiteral("unknown command '%1'").arg(arguments.at(2)));
     }
     PrintOut(ToolHelp());
     return kExitOk;
@@ -111,10 +115,9 @@ int Dispatch(const QStringList& arguments) {
     return kExitOk;
   }
   if (first.startsWith(QLatin1Char('-')))
-    return UsageError({}, QStringLiteral("unknown option '%1'").arg(first) + SeeHelp());
+    return UsageError({}, QStringLiteral("unknown option '%1'").arg(first));
   const Command* command = FindCommand(first);
-  if (command == nullptr)
-    return UsageError({}, QStringLiteral("unknown command '%1'").arg(first) + SeeHelp());
+  if (command == nullptr) return UsageError({}, QStringLiteral("unknown command '%1'").arg(first));
   return command->Run(arguments.mid(1));
 }
 

@@ -16,8 +16,9 @@ namespace kvx::cli {
 int RunInfo(const QStringList& arguments) {
   const QCommandLineOption json(QStringLiteral("json"),
                                 QStringLiteral("Write one JSON array, an object per file; a file "
-                                               "that cannot be read is an object with only "
-                                               "\"file\" and \"error\"."));
+                                               "that is not sound says why in \"problem\", "
+                                               "one that cannot be read has only \"file\", "
+                                               "\"sound\" and \"problem\"."));
   const CommandSyntax syntax{
       QStringLiteral("info"),
       QStringLiteral("[--json] FILE..."),
@@ -42,11 +43,15 @@ int RunInfo(const QStringList& arguments) {
     const bool unreadable = !file.WasRead() && file.Verdict() != FileVerdict::TooLarge;
     if (parser.isSet(json)) {
       objects.append(unreadable ? InfoErrorJson(file) : InfoJson(file));
-    } else if (unreadable) {
-      PrintError(syntax.Name, QString::fromStdString(FileProblemText(file)));
     } else {
-      if (!text.empty()) text += '\n';
-      text += InfoText(file);
+      // Every file that lets the work down gets its line on standard error, as in the other
+      // commands; what a read but unsound file holds is still shown.
+      if (file.Verdict() != FileVerdict::Sound)
+        PrintError(syntax.Name, QString::fromStdString(FileProblemText(file)));
+      if (!unreadable) {
+        if (!text.empty()) text += '\n';
+        text += InfoText(file);
+      }
     }
   }
   if (parser.isSet(json))

@@ -16,6 +16,7 @@
 #include "cli/command_line.h"
 #include "cli/output_file.h"
 #include "sim/simulated_device.h"
+#include "sim/target_signals.h"
 
 namespace kvx::cli {
 
@@ -73,6 +74,31 @@ QString FaultList() {
   return names.join(QStringLiteral(", "));
 }
 
+// What the simulated analyser sees on its eight channels, so that a capture of it can be read,
+// triggered on and decoded knowingly.
+QString SignalsText() {
+  const auto n = [](std::uint64_t value) { return QString::number(value); };
+  const auto baud = [](std::uint64_t hz) { return QString::number(hz / sim::kUartBitLength); };
+  QString text = QStringLiteral(
+                     "What it samples repeats every %1 samples: %2 with every line low "
+                     "(where the default trigger, every level L, fires), then %3 of "
+                     "activity.\n\n")
+                     .arg(n(sim::kFrameLength), n(sim::kPauseLength),
+                          n(sim::kFrameLength - sim::kPauseLength));
+  text += QStringLiteral(
+              "ch1: a UART, 8N1, a bit every %1 samples (%2 baud at 2MHz, %3 at "
+              "200kHz, %4 at 20kHz, %5 at 2kHz), sending \"%6\" and CR LF over and "
+              "over; ch2, ch3, ch4: SPI select (active low), clock and data, mode 0, "
+              "most significant bit first, a clock every %7 samples; ch5, ch6, ch7: "
+              "a three-bit counter, ch5 its highest bit, a step every %8 samples; "
+              "ch8: a PWM with a period of %9 samples whose duty cycle steps through "
+              "25, 50 and 75 %.")
+              .arg(n(sim::kUartBitLength), baud(2'000'000), baud(200'000), baud(20'000),
+                   baud(2'000), QString::fromLatin1(sim::kUartText).trimmed(),
+                   n(sim::kSpiClockLength), n(sim::kCounterStep), n(sim::kPwmPeriod));
+  return text;
+}
+
 }  // namespace
 
 int RunSimulate(const QStringList& arguments) {
@@ -94,7 +120,8 @@ int RunSimulate(const QStringList& arguments) {
       QStringLiteral("[options]"),
       QStringLiteral("Runs a simulated analyser on a pseudo-terminal and prints the terminal's "
                      "path; point a port at it (KORVEX_COM1=PATH, or capture --port PATH) and "
-                     "press GO. Runs until SIGINT or SIGTERM, then exits with status 0."),
+                     "press GO. Runs until SIGINT or SIGTERM, then exits with status 0.\n\n") +
+          SignalsText(),
       Operands::None,
       {},
       {link, force, unpaced, fault}};

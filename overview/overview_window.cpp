@@ -52,10 +52,11 @@ void OverviewWindow::Invalidate() {
 }
 
 void OverviewWindow::BringUpToDate() {
-  if (!stale_ && traces_.size() == size()) return;
+  const QSize area = DiagramArea().size();
+  if (!stale_ && traces_.size() == area) return;
   const SampleBuffer& samples = *view_.Capture().Samples;
-  picture_ = BuildOverview(samples, width(), height());
-  traces_ = QImage(size(), QImage::Format_RGB32);
+  picture_ = BuildOverview(samples, area.width(), area.height());
+  traces_ = QImage(area, QImage::Format_RGB32);
   Canvas canvas;
   canvas.Attach(PixelSurface{reinterpret_cast<std::uint32_t*>(traces_.bits()), traces_.width(),
                              traces_.height(),
@@ -67,6 +68,16 @@ void OverviewWindow::BringUpToDate() {
 void OverviewWindow::paintEvent(QPaintEvent*) {
   BringUpToDate();
   QPainter painter(this);
+  const OverviewLayout layout = LayOutOverview(size(), fontMetrics());
+  PaintOverviewMargins(
+      painter, layout,
+      OverviewAxisTicks(picture_.Scale, view_.Capture().Settings.FrequencyIndex, fontMetrics()),
+      palette());
+  // The frame and the cursors are drawn in the diagram's own coordinates, and only there.
+  painter.setClipRect(layout.Diagram);
+  painter.translate(layout.Diagram.topLeft());
+  const int width = layout.Diagram.width();
+  const int height = layout.Diagram.height();
   painter.drawImage(0, 0, traces_);
 
   const std::optional<ColumnRange> frame =
@@ -76,38 +87,42 @@ void OverviewWindow::paintEvent(QPaintEvent*) {
     int right = frame->Right;
     if (right - left < kMinFrameWidth) {
       left =
-          std::clamp((left + right - kMinFrameWidth) / 2, 0, std::max(0, width() - kMinFrameWidth));
+          std::clamp((left + right - kMinFrameWidth) / 2, 0, std::max(0, width - kMinFrameWidth));
       right = left + kMinFrameWidth;
     }
     // What the main view does not show fades into the background, so that even a frame of a
     // few columns stands out from a dense capture.
     const QColor veil = ToQColor(view_.Background(), kVeilAlpha);
-    painter.fillRect(QRect(0, 0, left, height()), veil);
-    painter.fillRect(QRect(right, 0, width() - right, height()), veil);
+    painter.fillRect(QRect(0, 0, left, height), veil);
+    painter.fillRect(QRect(right, 0, width - right, height), veil);
     painter.setPen(ToQColor(view_.Lines()));
-    painter.drawRect(QRect(left, 0, right - left - 1, height() - 1));
+    painter.drawRect(QRect(left, 0, right - left - 1, height - 1));
   }
   for (const CursorMark& mark : view_.PlacedCursors()) {
     const std::optional<std::int32_t> x = CursorColumn(picture_.Scale, mark.X, view_.Zoom());
     if (!x) continue;
     painter.setPen(ToQColor(mark.Color));
-    painter.drawLine(*x, 0, *x, height() - 1);
+    painter.drawLine(*x, 0, *x, height - 1);
   }
 }
 
-void OverviewWindow::CentreMainViewAt(double x) {
-  const OverviewScale scale(static_cast<std::int64_t>(view_.Capture().Samples->size()), width());
+void OverviewWindow::CentreMainViewAt(double windowX) {
+  const QRect area = DiagramArea();
+  const OverviewScale scale(static_cast<std::int64_t>(view_.Capture().Samples->size()),
+                            area.width());
   if (scale.Samples() == 0) return;
+  // Over the names, or past the end, the pointer still means the nearest column.
+  const double x = std::clamp(std::floor(windowX) - area.left(), 0.0, area.width() - 1.0) + 0.5;
   view_.CentreOn(DiagramXAt(scale, x, view_.Zoom()));
 }
 
 // The middle of the pixel column under the pointer.
 void OverviewWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) CentreMainViewAt(std::floor(event->position().x()) + 0.5);
+  if (event->button() == Qt::LeftButton) CentreMainViewAt(event->position().x());
 }
 
 void OverviewWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) CentreMainViewAt(std::floor(event->position().x()) + 0.5);
+  if (event->buttons() & Qt::LeftButton) CentreMainViewAt(event->position().x());
 }
 
 void OverviewWindow::keyPressEvent(QKeyEvent* event) {

@@ -1,11 +1,13 @@
 #pragma once
 // The "Overview" window: the whole capture in the width of the window, the part the main view
-// shows framed, and the placed cursors as lines in their colours. It follows the main window as
+// shows framed, and the placed cursors as lines in their colours; the channel names stand left
+// of the rows and a time axis runs along the bottom. It follows the main window as
 // it changes, and a click or a drag in it brings the point under the pointer into the middle
 // of the main view. It belongs to the main window and remembers nothing between runs.
 #include <QImage>
 #include <QWidget>
 
+#include "overview/overview_margins.h"
 #include "overview/overview_render.h"
 
 namespace kvx {
@@ -19,6 +21,9 @@ class OverviewWindow : public QWidget {
 
   // Shows the window, or raises it when it is already open.
   void Open();
+
+  // Where the picture of the capture lies in the window, between the names and the axis.
+  QRect DiagramArea() const { return LayOutOverview(size(), fontMetrics()).Diagram; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -8,15 +8,20 @@ namespace {
 
 constexpr std::uint64_t kSpiSelectLead = 8;  // select goes low this many samples into a slot
 
-// 8N1, least significant bit first, line idle high.
-bool UartLine(std::uint64_t t) {
+// 8N1, least significant bit first, line idle high. `t` counts from the start of the burst of
+// frame `frame`; the characters of the earlier bursts came before.
+bool UartLine(std::uint64_t frame, std::uint64_t t) {
   constexpr std::string_view text = kUartText;
+  constexpr std::uint64_t kSlotsPerBurst = (kFrameLength - kPauseLength) / kUartSlotLength;
+  static_assert(kSlotsPerBurst * kUartSlotLength == kFrameLength - kPauseLength,
+                "a character cut off by the pause would reach a receiver as garbage");
   const std::uint64_t slot = t / kUartSlotLength;
   const std::uint64_t bit = (t % kUartSlotLength) / kUartBitLength;
-  const auto character = static_cast<std::uint8_t>(text[slot % text.size()]);
-  if (bit == 0) return false;  // start bit
-  if (bit <= 8) return ((character >> (bit - 1)) & 1u) != 0;
-  return true;  // stop bit and idle
+  const auto character =
+      static_cast<std::uint8_t>(text[(frame * kSlotsPerBurst + slot) % text.size()]);
+  if (bit == 1) return false;  // start bit, after an idle bit
+  if (bit >= 2 && bit <= 9) return ((character >> (bit - 2)) & 1u) != 0;
+  return true;  // idle, stop bit, idle
 }
 
 struct SpiLines {
@@ -52,9 +57,14 @@ Sample TargetSample(std::uint64_t index) {
   const std::uint64_t t = inFrame - kPauseLength;
   const SpiLines spi = Spi(t);
   const std::uint64_t counter = t / kCounterStep;
-  const bool lines[kChannelCount] = {UartLine(t),        spi.Select,         spi.Clock,
-                                     spi.Data,           (counter & 4) != 0, (counter & 2) != 0,
-                                     (counter & 1) != 0, PwmLine(t)};
+  const bool lines[kChannelCount] = {UartLine(index / kFrameLength, t),
+                                     spi.Select,
+                                     spi.Clock,
+                                     spi.Data,
+                                     (counter & 4) != 0,
+                                     (counter & 2) != 0,
+                                     (counter & 1) != 0,
+                                     PwmLine(t)};
   Sample sample = 0;
   for (int k = 0; k < kChannelCount; ++k)
     if (lines[k]) sample = static_cast<Sample>(sample | ChannelMask(k));

@@ -5,6 +5,11 @@
 // channel 8. The pause makes the default trigger (all channels low) occur in every frame, and
 // each channel rises and falls within every burst, so an edge trigger on any channel in either
 // direction fires within one frame.
+//
+// The UART is one a real receiver reads: 8N1 with a bit every kUartBitLength samples (250000
+// baud at 2MHz, 25000 at 200kHz, 2500 at 20kHz, 250 at 2kHz), the line idle high for a bit
+// before each start bit and every character complete within its burst, so that a capture that
+// starts in a pause decodes from its first character on. The text runs on from burst to burst.
 #include <cstdint>
 
 #include "capture/samples.h"
@@ -15,7 +20,7 @@ inline constexpr std::uint64_t kFrameLength = 2048;  // samples
 inline constexpr std::uint64_t kPauseLength = 128;   // all lines low at the start of a frame
 
 inline constexpr std::uint64_t kUartBitLength = 8;    // samples per UART bit
-inline constexpr std::uint64_t kUartSlotLength = 96;  // one 8N1 character and two idle bits
+inline constexpr std::uint64_t kUartSlotLength = 96;  // an idle bit, one 8N1 character, an idle bit
 inline constexpr const char* kUartText = "KORVEX 8CH LOGIC\r\n";
 inline constexpr std::uint64_t kSpiSlotLength = 80;  // select high, eight clocks, select high
 inline constexpr std::uint64_t kSpiClockLength = 8;  // samples per SPI clock period

@@ -1,12 +1,14 @@
 #include "view/diagram_navigation.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/sdimain.h"
+#include "platform/paint_box.h"
 #include "platform/scroll_box.h"
 
 namespace kvx {
@@ -19,7 +21,11 @@ constexpr Qt::KeyboardModifiers kCommandModifiers =
 }  // namespace
 
 DiagramNavigation::DiagramNavigation(TSDIAppForm& form)
-    : QObject(&form), form_(form), box_(form.ScrollBox1), viewport_(form.ScrollBox1->viewport()) {
+    : QObject(&form),
+      form_(form),
+      box_(form.ScrollBox1),
+      viewport_(form.ScrollBox1->viewport()),
+      paintBox_(form.PaintBox1) {
   setObjectName(QStringLiteral("DiagramNavigation"));
   // A click on the diagram gives the focus to the scroll box around it (the paint box takes
   // none), and so does Tab; its keys come here before the scroll box's own handling.
@@ -27,6 +33,9 @@ DiagramNavigation::DiagramNavigation(TSDIAppForm& form)
   form_.ScrollBox1->installEventFilter(this);
   // The wheel over the diagram travels from the paint box to the viewport around it.
   form_.ScrollBox1->viewport()->installEventFilter(this);
+  // The buttons reach the paint box first; the middle one is taken there before the cursors'
+  // handlers see it.
+  form_.PaintBox1->installEventFilter(this);
 }
 
 bool DiagramNavigation::eventFilter(QObject* watched, QEvent* event) {
@@ -35,6 +44,11 @@ bool DiagramNavigation::eventFilter(QObject* watched, QEvent* event) {
     taken = WheelZoom(static_cast<const QWheelEvent&>(*event));
   else if (watched == box_ && event->type() == QEvent::KeyPress)
     taken = KeyPress(static_cast<const QKeyEvent&>(*event));
+  else if (watched == paintBox_ &&
+           (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+            event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick))
+    taken = MiddleButtonPan(event->type(), static_cast<const QMouseEvent&>(*event));
   // A taken event goes no further, not even up to the widgets around the diagram.
   if (taken) event->accept();
   return taken;
@@ -75,6 +89,36 @@ void DiagramNavigation::ScrollBy(std::int32_t dx, std::int32_t dy) {
   ScrollBox& box = *form_.ScrollBox1;
   if (dx != 0) box.SetHorzPosition(box.HorzPosition() + dx);
   if (dy != 0) box.SetVertPosition(box.VertPosition() + dy);
+}
+
+bool DiagramNavigation::MiddleButtonPan(QEvent::Type type, const QMouseEvent& event) {
+  const QPoint at = event.globalPosition().toPoint();
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (event.button() != Qt::MiddleButton) return false;
+      pan_ = Pan{at, form_.ScrollBox1->HorzPosition(), form_.ScrollBox1->VertPosition()};
+      form_.PaintBox1->setCursor(Qt::ClosedHandCursor);
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (event.button() != Qt::MiddleButton) return false;
+      pan_.reset();
+      form_.PaintBox1->unsetCursor();
+      return true;
+    default: break;
+  }
+  if (pan_ && !(event.buttons() & Qt::MiddleButton)) {  // released where we did not hear it
+    pan_.reset();
+    form_.PaintBox1->unsetCursor();
+  }
+  // A move still shows the time under the pointer, as every move over the diagram does.
+  if (pan_) {
+    // The diagram follows the pointer, as a sheet of paper under the hand would; the scroll
+    // box stops it at the ends, and up and down where all the rows fit.
+    form_.ScrollBox1->SetHorzPosition(pan_->Left - (at.x() - pan_->Start.x()));
+    form_.ScrollBox1->SetVertPosition(pan_->Top - (at.y() - pan_->Start.y()));
+  }
+  return false;
 }
 
 bool DiagramNavigation::KeyPress(const QKeyEvent& event) {

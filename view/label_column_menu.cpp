@@ -13,6 +13,9 @@ namespace kvx {
 LabelColumnMenu::LabelColumnMenu(TSDIAppForm& form)
     : QObject(&form), form_(form), menu_(new QMenu(form.ScrollBox2)) {
   menu_->setObjectName(QStringLiteral("LabelColumnMenu"));
+  // A screen reader announces a menu by its name, as it names the menu bar's menus by their
+  // titles; this one pops up without a title of its own to show.
+  menu_->setAccessibleName(QStringLiteral("Channel labels"));
   // The column and the panel of labels and buttons inside it: a right click on a label or a
   // button reaches them too, since neither takes it.
   form_.ScrollBox2->installEventFilter(this);

@@ -2,6 +2,8 @@
 // and the label column's context menu.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -194,6 +196,33 @@ TEST(LabelColumnMenu, OpensBesideTheLabelsButNotOnATriggerButton) {
   f.form->activateWindow();
   QTest::keyClick(f.form->PaintBox1, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(runs, 1);
+}
+
+TEST(LabelColumnMenu, TheMenuKeyOpensItAndAccessibilityKnowsItAsAMenu) {
+  FormFixture f;
+  auto* additions = new WindowAdditions(*f.form);
+  QMenu* menu = additions->Menu().Menu();
+  f.form->activateWindow();
+  f.form->ScrollBox2->setFocus();
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                          f.form->ScrollBox2->mapToGlobal(QPoint(0, 0)));
+  qApp->notify(f.form->ScrollBox2, &event);
+  ASSERT_TRUE(menu->isVisible());
+
+  // As a screen reader meets it: a menu with a name, whose items are menu items that work.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::PopupMenu);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Channel labels"));
+  QStringList items;
+  for (int i = 0; i < accessible->childCount(); ++i) {
+    QAccessibleInterface* item = accessible->child(i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->role(), QAccessible::MenuItem);
+    items << item->text(QAccessible::Name);
+  }
+  EXPECT_EQ(items, (QStringList{QStringLiteral("Overview"), QStringLiteral("Decode...")}));
+  menu->hide();
 }
 
 }  // namespace

@@ -131,17 +131,30 @@ TEST(KorvexCommandLine, HelpAndVersionNeedNoDisplay) {
   }
 }
 
-TEST(KorvexCommandLine, WhatItCannotTakeEndsItWithAMessage) {
-  struct Case { QStringList arguments; const char* message; } cases[] = {
-      {{"--bogus"},            "korvex: Unknown option 'bogus'."},
-      {{"one.kvx", "two.kvx"}, "korvex: only one FILE can be opened"},
+TEST(KorvexCommandLine, WhatItCannotTakeEndsItWithStatus2AndAMessage) {
+  // An unknown option is reported as typed, even where there is no display to start on; Qt's
+  // own options are not unknown.
+  struct Case { QStringList arguments; bool display; const char* message; } cases[] = {
+      {{"--bogus"},                        true,  "korvex: unknown option '--bogus' (see korvex --help)\n"},
+      {{"--bogus"},                        false, "korvex: unknown option '--bogus' (see korvex --help)\n"},
+      {{"-x", "run.kvx"},                  false, "korvex: unknown option '-x' (see korvex --help)\n"},
+      {{"--zoom=2"},                       false, "korvex: unknown option '--zoom' (see korvex --help)\n"},
+      {{"-style", "fusion", "-q"},         false, "korvex: unknown option '-q' (see korvex --help)\n"},
+      {{"-platform", "offscreen", "--no"}, false, "korvex: unknown option '--no' (see korvex --help)\n"},
+      {{"one.kvx", "two.kvx"},             true,  "korvex: only one FILE can be opened (see korvex --help)\n"},
   };
   for (const Case& c : cases) {
-    const Outcome run = RunKorvex(c.arguments, true);
-    EXPECT_EQ(run.exitCode, 1) << c.message;
-    EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.message))) << run.err.toStdString();
+    const Outcome run = RunKorvex(c.arguments, c.display);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    // (Qt may warn about the session before, where there is a display.)
+    EXPECT_TRUE(run.err.endsWith(QString::fromLatin1(c.message))) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QLatin1String("korvex:")), 1) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
   }
+  // A value of Qt's own option is no file and no option of ours: only the display is missing.
+  const Outcome qtOption = RunKorvex({"-style", "fusion"}, false);
+  EXPECT_EQ(qtOption.exitCode, 1);
+  EXPECT_TRUE(qtOption.err.startsWith("korvex: no display")) << qtOption.err.toStdString();
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST_F(CliCapture, AnExistingFileIsKeptUnlessForced) {
   { std::ofstream(output_) << "keep"; }
   const Outcome refused = Capture({}, OnPort());
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_EQ(refused.err, "korvex-cli: capture: " + output_ + " exists (use --force to replace it)\n");
+  EXPECT_EQ(refused.err, "korvex-cli: capture: " + output_ + " exists (use --force to replace it) (see korvex-cli capture --help)\n");
   EXPECT_EQ(FileBytes(output_), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_TRUE(device_->ReceivedBytes().empty()) << "refused before the port was touched";
 

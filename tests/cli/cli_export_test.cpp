@@ -116,7 +116,7 @@ TEST_F(CliFiles, NothingIsOverwrittenWithoutForce) {
     const std::string out = Put("run." + format, Bytes{'k', 'e', 'e', 'p'});
     const Outcome refused = Cli({"export", capture, "-f", format});
     EXPECT_EQ(refused.exitCode, 2) << format;
-    EXPECT_EQ(refused.err, "korvex-cli: export: " + out + " exists (use --force to replace it)\n");
+    EXPECT_EQ(refused.err, "korvex-cli: export: " + out + " exists (use --force to replace it) (see korvex-cli export --help)\n");
     EXPECT_EQ(Contents(out), "keep");
     const Outcome forced = Cli({"export", capture, "-f", format, "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
@@ -238,7 +238,7 @@ TEST_F(CliFiles, APictureTooWideSaysWhatFits) {
   const Outcome tooWide = Cli({"export", huge, "-f", "png"});
   EXPECT_EQ(tooWide.exitCode, 2);
   EXPECT_EQ(tooWide.err, "korvex-cli: export: the diagram would be 39999 pixels wide, over 32767; "
-                         "--width N draws these samples N pixels wide\n");
+                         "--width N draws these samples N pixels wide (see korvex-cli export --help)\n");
   const Outcome fitted = Cli({"export", huge, "-f", "png", "--width", "1000"});
   EXPECT_EQ(fitted.exitCode, 0) << fitted.err;
   EXPECT_EQ(QImage(QString::fromStdString(Path("huge.png"))).size(), QSize(80 + 1000, 663));

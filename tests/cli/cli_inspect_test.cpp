@@ -98,6 +98,8 @@ TEST_F(CliFiles, InfoReportsEveryFileAndItsJsonParses) {
   const Outcome unknown = Cli({"info", strange, unsound});
   EXPECT_EQ(unknown.exitCode, 1);
   EXPECT_NE(unknown.out.find("  frequency:     unknown (7)\n  duration:      unknown\n"), std::string::npos);
+  // What it holds goes to standard output; why it lets the work down, as one line, to error.
+  EXPECT_EQ(unknown.err, "korvex-cli: info: " + unsound + ": not sound (its check byte does not match)\n");
   EXPECT_NE(unknown.out.find("  trigger:       unknown (9)\n\n" + unsound + "\n  sound:         no, not sound"),
             std::string::npos)
       << unknown.out;
@@ -123,7 +125,8 @@ TEST_F(CliFiles, InfoReportsAFileItCannotReadAndGoesOnWithStatus1) {
     ASSERT_EQ(files.size(), 2) << json.out;
     EXPECT_EQ(files[0].toObject(),
               (QJsonObject{{"file", QString::fromStdString(bad)},
-                           {"error", QString::fromStdString(problem)}}));
+                           {"sound", false},
+                           {"problem", QString::fromStdString(problem)}}));
     EXPECT_TRUE(files[1].toObject()["sound"].toBool());
   }
 }
@@ -139,16 +142,18 @@ TEST_F(CliFiles, VerifyIsSilentForSoundFilesAndNamesEachBadOne) {
   damaged.back() ^= 1;
   const std::string unsound = Put("bad.kvx", damaged);
   const std::string tiny = Put("short.kvx", Bytes{0, 0, 0, 0});
+  const std::string one = Put("one.kvx", Bytes{0});
   fs::create_directory(dir_ / "folder.kvx");
   { std::ofstream huge(dir_ / "huge.kvx"); }
   fs::resize_file(dir_ / "huge.kvx", 1048576 + 15);
-  const Outcome bad = Cli({"verify", sound, unsound, tiny, Path("huge.kvx"), Path("folder.kvx"),
+  const Outcome bad = Cli({"verify", sound, unsound, tiny, one, Path("huge.kvx"), Path("folder.kvx"),
                            Path("absent.kvx")});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_EQ(bad.out, "");
   const std::string prefix = "korvex-cli: verify: ";
   EXPECT_EQ(bad.err, prefix + unsound + ": not sound (its check byte does not match)\n" +
                          prefix + tiny + ": too short (4 bytes; a capture file has at least 14)\n" +
+                         prefix + one + ": too short (1 byte; a capture file has at least 14)\n" +
                          prefix + Path("huge.kvx") + ": too large (over 1048590 bytes)\n" +
                          prefix + Path("folder.kvx") + ": unreadable (not a file that can be read)\n" +
                          prefix + Path("absent.kvx") + ": missing (no such file)\n");

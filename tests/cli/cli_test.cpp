@@ -56,11 +56,11 @@ TEST(Cli, VersionHelpAndUsageErrors) {
       {{"--bogus"}, "korvex-cli: unknown option '--bogus' (see korvex-cli --help)\n"},
       {{"-v"}, "korvex-cli: unknown option '-v' (see korvex-cli --help)\n"},
       {{"simulate", "--zap"},
-       "korvex-cli: simulate: unknown option 'zap' (see korvex-cli simulate --help)\n"},
+       "korvex-cli: simulate: unknown option '--zap' (see korvex-cli simulate --help)\n"},
       {{"simulate", "--fault", "nope"}, "korvex-cli: simulate: --fault must be "},
       {{"simulate", "--link"}, "korvex-cli: simulate: missing value after '--link'"},
       {{"simulate", "extra"}, "korvex-cli: simulate: unexpected argument 'extra'"},
-      {{"simulate", "--help-all"}, "korvex-cli: simulate: unknown option 'help-all'"}};
+      {{"simulate", "--help-all"}, "korvex-cli: simulate: unknown option '--help-all'"}};
   for (const auto& [arguments, message] : wrong) {
     const Outcome outcome = RunCli(arguments);
     const std::string joined = arguments.empty() ? "(none)" : arguments.front();
@@ -71,6 +71,56 @@ TEST(Cli, VersionHelpAndUsageErrors) {
       EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     }
   }
+}
+
+TEST(Cli, EveryUsageErrorQuotesWhatWasTypedAndPointsToTheCommandsHelp) {
+  // Unknown options keep their dashes, in every command, wherever they stand; every line ends
+  // with the help that says how to do it right.
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"info", "--js", "run.kvx"}, "info: unknown option '--js' (see korvex-cli info --help)"},
+      {{"verify", "run.kvx", "-V"}, "verify: unknown option '-V' (see korvex-cli verify --help)"},
+      {{"export", "--format=vcd", "--zap=1", "run.kvx"},
+       "export: unknown option '--zap' (see korvex-cli export --help)"},
+      {{"capture", "-Zq"}, "capture: unknown option '-Zq' (see korvex-cli capture --help)"},
+      {{"ports", "--json"}, "ports: unknown option '--json' (see korvex-cli ports --help)"},
+      {{"decoders", "-x"}, "decoders: unknown option '-x' (see korvex-cli decoders --help)"},
+      {{"decode", "--js", "run.kvx"}, "decode: unknown option '--js' (see korvex-cli decode --help)"},
+      {{"export", "run.kvx"},
+       "export: --format vcd, csv, png or sr is needed (see korvex-cli export --help)"},
+      {{"capture"},
+       "capture: -o FILE is needed: where to save the capture (see korvex-cli capture --help)"},
+      {{"info"}, "info: no FILE given (see korvex-cli info --help)"},
+      {{"verify", "a.kvx", "--", "-b.kvx", "--c"}, ""},  // after "--" nothing is an option
+      {{"ports", "extra"}, "ports: unexpected argument 'extra' (see korvex-cli ports --help)"},
+      {{"help", "bogus"}, "unknown command 'bogus' (see korvex-cli --help)"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const Outcome outcome = RunCli(arguments);
+    if (message.empty()) {
+      EXPECT_EQ(outcome.exitCode, 1) << arguments.front();  // missing files, not a usage error
+      EXPECT_EQ(outcome.err.find("unknown option"), std::string::npos) << outcome.err;
+      continue;
+    }
+    EXPECT_EQ(outcome.exitCode, 2) << message;
+    EXPECT_EQ(outcome.err, "korvex-cli: " + message + "\n");
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST(Cli, HelpIsACommandOfItsOwn) {
+  const Outcome help = RunCli({"--help"});
+  ASSERT_EQ(help.exitCode, 0);
+  const std::size_t commands = help.out.find("\nCommands:\n");
+  ASSERT_NE(commands, std::string::npos);
+  EXPECT_NE(help.out.find("\n  help ", commands), std::string::npos) << help.out;
+  for (const std::string option : {"-h", "--help"}) {
+    const Outcome aboutHelp = RunCli({"help", option});
+    EXPECT_EQ(aboutHelp.exitCode, 0) << option;
+    EXPECT_EQ(aboutHelp.out, help.out) << option;
+    EXPECT_EQ(aboutHelp.err, "") << option;
+  }
+  const Outcome aboutInfo = RunCli({"help", "info"});
+  EXPECT_EQ(aboutInfo.out, RunCli({"info", "--help"}).out);
 }
 
 TEST(Cli, PortsTellsWhatEachComNameOpens) {
@@ -139,7 +189,7 @@ TEST_F(SimulateCommand, AnExistingLinkPathIsReplacedOnlyWithForce) {
   std::ofstream(link_) << "keep me";
   const Outcome refused = RunCli({"simulate", "--link", link_.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_EQ(refused.err, "korvex-cli: simulate: " + link_.string() + " exists (use --force to replace it)\n");
+  EXPECT_EQ(refused.err, "korvex-cli: simulate: " + link_.string() + " exists (use --force to replace it) (see korvex-cli simulate --help)\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link_)));
 
   Process process = Spawn({"simulate", "--link", link_.string(), "--force"});

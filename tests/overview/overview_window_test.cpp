@@ -39,18 +39,25 @@ struct Overview {
     f.form->InstallCapture();
     f.form->PaintBox1->Repaint();
   }
-  // Opens the window and gives it a size; returns it.
-  OverviewWindow& Open(QSize size = QSize(400, 160)) {
+  // Opens the window and sizes it so that its picture of the capture is `diagram` big, between
+  // the names and the time axis; returns it.
+  OverviewWindow& Open(QSize diagram = QSize(400, 160)) {
     Item()->trigger();
     OverviewWindow& o = *Window();
-    o.resize(size);
+    o.resize(diagram + o.size() - o.DiagramArea().size());
     QCoreApplication::processEvents();
+    EXPECT_EQ(o.DiagramArea().size(), diagram);
     return o;
   }
-  TColor At(int x, int y) { return FromPixel(Window()->grab().toImage().pixel(x, y)); }
+  QRect Area() { return Window()->DiagramArea(); }
+  // Where diagram point (x, y) lies in the window.
+  QPoint InWindow(int x, int y) { return Area().topLeft() + QPoint(x, y); }
+  // The picture of the diagram alone.
+  QImage Diagram() { return Window()->grab().toImage().copy(Area()); }
+  TColor At(int x, int y) { return FromPixel(Diagram().pixel(x, y)); }
   // A pixel of row k between its separator and its high level: background unless something
   // covers it (the frame, a cursor, a bar).
-  int Clear(int k) { return OverviewRows{Window()->height()}.Top(k) + 2; }
+  int Clear(int k) { return OverviewRows{Area().height()}.Top(k) + 2; }
 
   FormFixture f;
   WindowAdditions* additions;
@@ -107,8 +114,8 @@ TEST(OverviewWindow, ShowsEveryChannelScaledToItsWidth) {
   ASSERT_GT(o.w().ScrollBox1->viewport()->width(), 600);
   for (const int width : {200, 300}) {  // two samples or more to a column
     SCOPED_TRACE(width);
-    OverviewWindow& window = o.Open(QSize(width, 160));
-    const OverviewRows rows{window.height()};
+    o.Open(QSize(width, 160));
+    const OverviewRows rows{o.Area().height()};
     const auto column = [&](double share) { return static_cast<int>(share * width); };
     EXPECT_EQ(o.At(column(0.4), rows.LowY(0)), clBlack);
     EXPECT_EQ(o.At(column(0.4), rows.HighY(0)), clCream);
@@ -124,10 +131,56 @@ TEST(OverviewWindow, ShowsEveryChannelScaledToItsWidth) {
   }
 }
 
+// Whether any pixel of `r` in the window's picture differs from the window's background: some
+// text or tick is drawn there.
+bool Drawn(const QImage& picture, const QRect& r, QRgb background) {
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (picture.pixel(x, y) != background) return true;
+  return false;
+}
+
+TEST(OverviewWindow, NamesTheRowsAtTheLeftAndTellsTimesAlongTheBottom) {
+  Overview o;
+  o.Install(SampleBuffer(32768, 0x00));  // 2MHz: 16.384 ms
+  OverviewWindow& window = o.Open(QSize(512, 160));
+  const QImage picture = window.grab().toImage();
+  const QRgb background = window.palette().color(QPalette::Window).rgb();
+  const QRect area = o.Area();
+  ASSERT_GT(area.left(), 0) << "room for the names";
+  ASSERT_LT(area.bottom(), window.height() - 1) << "room for the axis";
+
+  // A name beside each row, within the row's height, and nothing beside the separators.
+  const OverviewRows rows{area.height()};
+  for (int k = 0; k < kChannelCount; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(Drawn(picture, QRect(0, rows.Top(k) + 1, area.left(), rows.Top(k + 1) - rows.Top(k) - 2), background));
+    EXPECT_FALSE(Drawn(picture, QRect(0, rows.Top(k), area.left(), 1), background));
+  }
+
+  // Ticks at the columns of round times, each with its time under it.
+  const std::vector<AxisTick> ticks = OverviewAxisTicks(
+      OverviewScale(32768, area.width()), 0, window.fontMetrics());
+  ASSERT_GE(ticks.size(), 4u);
+  EXPECT_EQ(ticks.front().Text, "0.0 us");
+  EXPECT_EQ(ticks[1].Text.substr(ticks[1].Text.size() - 3), " ms");
+  const int axisTop = area.bottom() + 1;
+  for (const AxisTick& tick : ticks) {
+    SCOPED_TRACE(tick.Text);
+    const int x = area.left() + tick.X;
+    EXPECT_NE(picture.pixel(x, axisTop), background) << "the tick";
+    EXPECT_EQ(picture.pixel(x + 3, axisTop), background) << "a thin one";
+    EXPECT_TRUE(Drawn(picture, QRect(x - 2, axisTop + 5, 5, window.height() - axisTop - 5), background));
+  }
+  // Between two ticks the axis is clear at its top.
+  const int between = area.left() + (ticks[1].X + ticks[2].X) / 2;
+  EXPECT_EQ(picture.pixel(between, axisTop), background);
+}
+
 // The columns of the frame, from the window's own picture: where the frame's outline crosses a
 // clear stretch of row 1.
 std::pair<int, int> FrameEdges(Overview& o) {
-  const QImage picture = o.Window()->grab().toImage();
+  const QImage picture = o.Diagram();
   const int y = o.Clear(0);
   int left = -1, right = -1;
   for (int x = 0; x < picture.width(); ++x) {
@@ -173,7 +226,7 @@ TEST(OverviewWindow, FramesWhatTheMainViewShowsAndFollowsIt) {
   EXPECT_EQ(o.At(0, high), faded);
 
   // A view of fewer samples than a column still gets a frame to be seen by.
-  o.Window()->resize(256, 160);  // 128 samples to a column
+  o.Open(QSize(256, 160));  // 128 samples to a column
   o.w().N8001->trigger();
   o.w().ScrollBox1->SetHorzPosition(8 * 1000);
   QCoreApplication::processEvents();
@@ -223,9 +276,9 @@ void SetColours(Overview& o, TColor background, TColor lines) {
 
 TEST(OverviewWindow, EmptyWithoutACaptureAndFollowsColoursAndNewCaptures) {
   Overview o;
-  OverviewWindow& window = o.Open(QSize(200, 96));
+  o.Open(QSize(200, 96));
   const OverviewRows rows{96};
-  const QImage empty = window.grab().toImage();
+  const QImage empty = o.Diagram();
   for (int y = 0; y < empty.height(); ++y)
     for (int x = 0; x < empty.width(); ++x) {
       const TColor c = FromPixel(empty.pixel(x, y));
@@ -259,22 +312,22 @@ TEST(OverviewWindow, AClickOrADragCentresThatPointInTheMainView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     if (o.w().ZoomFactor != c.zoom) o.w().N8001->trigger();
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(c.x, 50));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, o.InWindow(c.x, 50));
     EXPECT_EQ(o.w().ScrollBox1->HorzPosition() + half, c.diagramX);
   }
-  QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(10, 50));
-  QTest::mouseMove(&window, QPoint(200, 60));
+  QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, o.InWindow(10, 50));
+  QTest::mouseMove(&window, o.InWindow(200, 60));
   EXPECT_EQ(o.w().ScrollBox1->HorzPosition() + half, (200 * 64 + 32) * 8) << "dragged";
-  QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 60));
+  QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, o.InWindow(200, 60));
 
   o.w().N1001->trigger();
-  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(2, 50));
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, o.InWindow(2, 50));
   EXPECT_EQ(o.w().ScrollBox1->HorzPosition(), 0) << "as near as the start allows";
-  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(511, 50));
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, o.InWindow(511, 50));
   EXPECT_EQ(o.w().ScrollBox1->HorzPosition(),
             o.w().ScrollBox1->horizontalScrollBar()->maximum());
   const int before = o.w().ScrollBox1->HorzPosition();
-  QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, QPoint(100, 50));
+  QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, o.InWindow(100, 50));
   EXPECT_EQ(o.w().ScrollBox1->HorzPosition(), before) << "only the left button";
   EXPECT_EQ(o.w().XCursorPos, -1);
 }

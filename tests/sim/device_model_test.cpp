@@ -51,25 +51,36 @@ TEST(TargetSignals, PauseIsAllLowAndEveryChannelRisesAndFallsInEachBurst) {
   }
 }
 
-TEST(TargetSignals, UartChannelCarriesTheText) {
-  // Decode channel 1 as 8N1 with the target's bit length from the start of a burst.
+TEST(TargetSignals, UartChannelCarriesTheTextAsAReceiverReadsIt) {
+  // An 8N1 receiver on channel 1 from the start of a pause, as a capture on the default trigger
+  // starts: it waits for a falling edge, reads each bit in its middle and wants the stop bit
+  // high. The pauses in between are breaks it reads as such (all zero, stop bit low).
+  const auto line = [](std::uint64_t i) { return (TargetSample(i) & ChannelMask(0)) != 0; };
   std::string text;
-  std::uint64_t i = kPauseLength;
-  const std::uint64_t end = kFrameLength;
-  while (i < end && text.size() < 6) {
-    if (TargetSample(i) & ChannelMask(0)) {
-      ++i;
-      continue;
-    }
+  int breaks = 0;
+  const std::uint64_t end = 3 * kFrameLength;
+  for (std::uint64_t i = 1; i + 10 * kUartBitLength < end; ++i) {
+    if (!line(i - 1) || line(i)) continue;  // no falling edge
     std::uint8_t character = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      if (TargetSample(i + kUartBitLength * static_cast<std::uint64_t>(bit + 1) + kUartBitLength / 2) &
-          ChannelMask(0))
+    for (std::uint64_t bit = 0; bit < 8; ++bit)
+      if (line(i + kUartBitLength * (bit + 1) + kUartBitLength / 2))
         character = static_cast<std::uint8_t>(character | (1u << bit));
-    text.push_back(static_cast<char>(character));
-    i += kUartBitLength * 10;
+    const bool stop = line(i + kUartBitLength * 9 + kUartBitLength / 2);
+    if (stop) {
+      text.push_back(static_cast<char>(character));
+    } else {
+      EXPECT_EQ(character, 0) << "a framing error at sample " << i;
+      ++breaks;
+    }
+    i += kUartBitLength * 9;
+    while (i < end && !line(i)) ++i;  // to the end of a break
   }
-  EXPECT_EQ(text, std::string(kUartText).substr(0, 6));
+  std::string expected;
+  const std::string once = kUartText;
+  while (expected.size() < text.size()) expected += once;
+  EXPECT_EQ(text.size(), 3 * (kFrameLength - kPauseLength) / kUartSlotLength);
+  EXPECT_EQ(text, expected.substr(0, text.size()));
+  EXPECT_EQ(breaks, 2);  // the pauses of frames 2 and 3
 }
 
 TEST(DeviceModel, IdentifiesItselfAndSendsBlocksAndChecksumOfOneCapture) {

@@ -249,6 +249,68 @@ TEST(Keys, CtrlPlusAndMinusZoomThroughTheZoomButtonsAboutTheMiddle) {
   }
 }
 
+// Presses the middle button `fromInView` (view pixels) over the diagram, drags it by `by` in a
+// few moves and lets go, as a hand does: the pointer stays put on the screen while the diagram
+// scrolls under it.
+void MiddleDrag(Navigation& n, QPoint fromInView, QPoint by) {
+  QWidget* paintBox = n.w().PaintBox1;
+  const QPoint start = n.box().viewport()->mapToGlobal(fromInView);
+  const auto send = [paintBox](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                               Qt::MouseButtons held) {
+    QMouseEvent event(type, paintBox->mapFromGlobal(QPointF(at)), QPointF(at), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(paintBox, &event);
+  };
+  send(QEvent::MouseButtonPress, start, Qt::MiddleButton, Qt::MiddleButton);
+  for (int step = 1; step <= 4; ++step)
+    send(QEvent::MouseMove, start + by * step / 4, Qt::NoButton, Qt::MiddleButton);
+  send(QEvent::MouseButtonRelease, start + by, Qt::MiddleButton, Qt::NoButton);
+}
+
+TEST(MiddleButton, DraggingPansTheDiagramAndLeavesTheCursorsAlone) {
+  Navigation n;
+  n.MakeLow();
+  n.w().ToolButton8->click();
+  testing::ClickAt(n.f, 5200);  // the X cursor, in view at 5000
+  const int cursor = n.w().XCursorPos;
+  const int bottom = n.box().verticalScrollBar()->maximum();
+  ASSERT_GT(bottom, 40);
+  struct Case {
+    int left, top;  // before
+    QPoint by;      // the drag
+    int leftAfter, topAfter;
+  } cases[] = {
+      {5000, 10, {-120, -25}, 5120, 35},  // the diagram follows the hand: left and up
+      {5000, 30, {300, 20}, 4700, 10},
+      {5000, 10, {0, 60}, 5000, 0},             // stops at the top
+      {100, 10, {500, 0}, 0, 10},               // and at the start
+      {5000, bottom - 5, {0, -50}, 5000, bottom},  // and at the bottom
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.by.x()) + ", " + std::to_string(c.by.y()));
+    n.box().SetHorzPosition(c.left);
+    n.box().SetVertPosition(c.top);
+    MiddleDrag(n, QPoint(300, 100), c.by);
+    EXPECT_EQ(n.Left(), c.leftAfter);
+    EXPECT_EQ(n.box().VertPosition(), c.topAfter);
+    EXPECT_EQ(n.w().XCursorPos, cursor);
+    EXPECT_FALSE(n.w().DragActive);
+  }
+  // The left button is still the cursors'.
+  n.box().SetHorzPosition(5000);
+  testing::ClickAt(n.f, 5400);
+  EXPECT_EQ(n.w().XCursorPos, 5400);
+}
+
+TEST(MiddleButton, WhereAllRowsFitItPansOnlySideways) {
+  Navigation n;
+  ASSERT_EQ(n.box().verticalScrollBar()->maximum(), 0);
+  n.box().SetHorzPosition(5000);
+  MiddleDrag(n, QPoint(300, 100), QPoint(-80, -70));
+  EXPECT_EQ(n.Left(), 5080);
+  EXPECT_EQ(n.box().VertPosition(), 0);
+}
+
 TEST(Navigation, NeitherMovesACursorNorWritesAPanel) {
   Navigation n;
   n.MakeLow();
