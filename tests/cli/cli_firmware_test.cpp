@@ -70,7 +70,7 @@ TEST_F(InstalledFirmware, ListsAndWritesTheInstalledFileAndNeverOverwritesWithou
   const Outcome refused = Run({"--output", output.string()});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_EQ(refused.err, "korvex-cli: firmware: " + output.string() +
-                             " exists (use --force to replace it)\n");
+                             " exists (use --force to replace it) (see korvex-cli firmware --help)\n");
   EXPECT_EQ(ReadFile(output), "mine");
   EXPECT_EQ(Run({"-o", output.string(), "--force"}).exitCode, 0);
   EXPECT_EQ(ReadFile(output), uf2_);
