@@ -2,7 +2,7 @@
 
 #include <QKeySequence>
 
-#include "app/form_view.h"
+#include "app/form_window_view.h"
 #include "app/sdimain.h"
 #include "decode/decode_window.h"
 #include "measure/pulse_tool_tip.h"
@@ -13,7 +13,7 @@
 namespace kvx {
 
 WindowAdditions::WindowAdditions(TSDIAppForm& form)
-    : QObject(&form), view_(new FormView(form)), menu_(new LabelColumnMenu(form)) {
+    : QObject(&form), view_(new FormWindowView(form)), menu_(new LabelColumnMenu(form)) {
   setObjectName(QStringLiteral("WindowAdditions"));
   new DiagramNavigation(form);
   new PulseToolTip(*view_);

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "app/form_view.h"
-#include "app/sdimain.h"
 #include "decode/annotation_format.h"
 #include "decode/annotation_table.h"
 #include "decode/channel_guess.h"
@@ -26,6 +25,7 @@
 #include "decode/decoder_settings.h"
 #include "decode/engine.h"
 #include "files/file_io.h"
+#include "platform/accessibility.h"
 #include "platform/ui_services.h"
 #include "settings/capture_settings.h"
 
@@ -46,7 +46,7 @@ T* Named(T* widget, const char* name) {
 }  // namespace
 
 DecodeWindow::DecodeWindow(FormView& view)
-    : QWidget(&view.Window(), Qt::Window),
+    : QWidget(&view.WindowParent(), Qt::Window),
       view_(view),
       filter_(Named(new QLineEdit, "DecoderFilter")),
       list_(Named(new QTreeWidget, "DecoderList")),
@@ -63,6 +63,7 @@ DecodeWindow::DecodeWindow(FormView& view)
       job_(new DecodeJob(this)) {
   setObjectName(QStringLiteral("DecodeWindow"));
   setWindowTitle(QStringLiteral("Decode"));
+  InstallAccessibleInterfaces();
 
   filter_->setPlaceholderText(QStringLiteral("Filter decoders"));
   filter_->setClearButtonEnabled(true);
@@ -167,8 +168,8 @@ DecodeWindow::DecodeWindow(FormView& view)
 }
 
 DecodeWindow* DecodeWindow::Open(FormView& view) {
-  auto* window = view.Window().findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"),
-                                                        Qt::FindDirectChildrenOnly);
+  auto* window = view.WindowParent().findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"),
+                                                              Qt::FindDirectChildrenOnly);
   if (window == nullptr) window = new DecodeWindow(view);
   window->show();
   window->raise();
@@ -281,7 +282,7 @@ void DecodeWindow::CentreOnRow(const QModelIndex& index) {
 }
 
 void DecodeWindow::SaveTable() {
-  UiServices& ui = view_.Window().Ui();
+  UiServices& ui = view_.Ui();
   std::optional<QString> name = ui.SaveFileName({QStringLiteral("CSV files (*.csv)|*.csv")});
   if (!name) return;
   if (!name->endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) *name += QLatin1String(".csv");

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/form_view.h"
-#include "app/sdimain.h"
+#include "platform/accessibility.h"
 
 namespace kvx {
 namespace {
@@ -23,21 +23,22 @@ constexpr int kVeilAlpha = 160;
 
 }  // namespace
 
-OverviewWindow::OverviewWindow(FormView& view) : QWidget(&view.Window(), Qt::Window), view_(view) {
+OverviewWindow::OverviewWindow(FormView& view)
+    : QWidget(&view.WindowParent(), Qt::Window), view_(view) {
   setObjectName(QStringLiteral("OverviewWindow"));
   setWindowTitle(QStringLiteral("Overview"));
-  setAccessibleName(QStringLiteral("Overview of the capture"));
+  setAccessibleDescription(QStringLiteral("Overview of the capture"));
+  InstallAccessibleInterfaces();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::PointingHandCursor);
   setMinimumSize(160, 96);
   resize(800, 224);
 
-  const TSDIAppForm& form = view_.Window();
   connect(&view_, &FormView::CaptureChanged, this, &OverviewWindow::Invalidate);
-  connect(&form, &TSDIAppForm::ColorsChanged, this, &OverviewWindow::Invalidate);
+  connect(&view_, &FormView::ColorsChanged, this, &OverviewWindow::Invalidate);
   for (const auto signal :
-       {&TSDIAppForm::ZoomApplied, &TSDIAppForm::ViewScrolled, &TSDIAppForm::CursorsMoved})
-    connect(&form, signal, this, qOverload<>(&QWidget::update));
+       {&FormView::ZoomApplied, &FormView::ViewScrolled, &FormView::CursorsMoved})
+    connect(&view_, signal, this, qOverload<>(&QWidget::update));
 }
 
 void OverviewWindow::Open() {
