@@ -7,6 +7,7 @@
 // itself out: the main window makes a FormWindowView (app/form_window_view.h), a test makes a
 // view of its own.
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ class UiServices;
 struct ShownCapture {
   std::shared_ptr<const SampleBuffer> Samples = std::make_shared<const SampleBuffer>();
   CaptureSettings Settings;
+  // The file it was read from, or the name the window gives a capture not yet saved.
+  QString FileName;
 };
 
 // A placed cursor as the diagram shows it.

@@ -11,6 +11,7 @@ FormWindowView::FormWindowView(TSDIAppForm& form) : FormView(&form), form_(form)
   const auto take = [this] {
     capture_.Samples = std::make_shared<const SampleBuffer>(form_.SampleBuffer);
     capture_.Settings = form_.ActiveSettings;
+    capture_.FileName = form_.CurrentFileName;
   };
   take();
   connect(&form_, &TSDIAppForm::CaptureInstalled, this, [this, take] {

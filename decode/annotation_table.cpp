@@ -1,14 +1,27 @@
 #include "decode/annotation_table.h"
 
-#include "decode/annotation_format.h"
+#include <QLocale>
+#include <limits>
+
+#include "cursors/readouts.h"
 
 namespace kvx::decode {
 
-void AnnotationTable::SetAnnotations(std::vector<Annotation> annotations, std::uint32_t periodNs) {
+void AnnotationTable::SetAnnotations(std::vector<Annotation> annotations, std::uint32_t periodNs,
+                                     std::int32_t frequencyIndex) {
   beginResetModel();
   annotations_ = std::move(annotations);
   periodNs_ = periodNs;
+  frequencyIndex_ = frequencyIndex;
   endResetModel();
+}
+
+QString AnnotationTable::Time(std::uint64_t sample) const {
+  // A capture holds at most 32768 samples; an end one past the last is still well inside.
+  const auto x = static_cast<std::int32_t>(
+      std::min<std::uint64_t>(sample, std::numeric_limits<std::int32_t>::max()));
+  return QString::fromStdString(
+      TimeText(x, frequencyIndex_, 1, QLocale().decimalPoint().toStdString()));
 }
 
 int AnnotationTable::rowCount(const QModelIndex& parent) const {
@@ -31,8 +44,8 @@ QVariant AnnotationTable::data(const QModelIndex& index, int role) const {
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
-    case StartColumn: return QString::fromStdString(SampleSeconds(a.StartSample, periodNs_));
-    case EndColumn: return QString::fromStdString(SampleSeconds(a.EndSample, periodNs_));
+    case StartColumn: return Time(a.StartSample);
+    case EndColumn: return Time(a.EndSample);
     case ClassColumn: return QString::fromStdString(a.Class);
     case TextColumn: return a.Texts.empty() ? QString() : QString::fromStdString(a.Texts.front());
     default: return {};
@@ -42,8 +55,8 @@ QVariant AnnotationTable::data(const QModelIndex& index, int role) const {
 QVariant AnnotationTable::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   switch (section) {
-    case StartColumn: return QStringLiteral("Start (s)");
-    case EndColumn: return QStringLiteral("End (s)");
+    case StartColumn: return QStringLiteral("Start");
+    case EndColumn: return QStringLiteral("End");
     case ClassColumn: return QStringLiteral("Class");
     case TextColumn: return QStringLiteral("Text");
     default: return {};

@@ -1,6 +1,6 @@
 #pragma once
 // The decoded annotations as a table: start time, end time, class and the longest text, the
-// times as exact decimal seconds.
+// times as the readouts show them ("59.0 us"); the exact seconds are kept for saving.
 #include <QAbstractTableModel>
 
 #include <cstdint>
@@ -17,7 +17,8 @@ class AnnotationTable : public QAbstractTableModel {
 
   using QAbstractTableModel::QAbstractTableModel;
 
-  void SetAnnotations(std::vector<Annotation> annotations, std::uint32_t periodNs);
+  void SetAnnotations(std::vector<Annotation> annotations, std::uint32_t periodNs,
+                      std::int32_t frequencyIndex);
   const std::vector<Annotation>& Annotations() const { return annotations_; }
   std::uint32_t PeriodNs() const { return periodNs_; }
 
@@ -28,8 +29,11 @@ class AnnotationTable : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
+  QString Time(std::uint64_t sample) const;
+
   std::vector<Annotation> annotations_;
   std::uint32_t periodNs_ = 500;
+  std::int32_t frequencyIndex_ = 0;
 };
 
 }  // namespace kvx::decode

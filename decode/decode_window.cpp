@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -108,7 +109,8 @@ DecodeWindow::DecodeWindow(FormView& view)
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setToolTip(QStringLiteral("Double-click a row to centre its start in the diagram"));
+  table_->setToolTip(
+      QStringLiteral("Double-click a row, or press Return, to centre its start in the diagram"));
   auto* resultsBar = new QHBoxLayout;
   resultsBar->addWidget(new QLabel(QStringLiteral("Class:")));
   resultsBar->addWidget(classFilter_, 1);
@@ -155,11 +157,11 @@ DecodeWindow::DecodeWindow(FormView& view)
   connect(run_, &QPushButton::clicked, this, &DecodeWindow::Run);
   connect(save_, &QPushButton::clicked, this, &DecodeWindow::SaveTable);
   connect(classFilter_, &QComboBox::currentIndexChanged, this, [this] {
-    const QString cls = classFilter_->currentData().toString();
-    shown_->setFilterRegularExpression(
-        cls.isEmpty() ? QString() : QStringLiteral("^%1$").arg(QRegularExpression::escape(cls)));
+    FilterClasses();
+    ShowCount();
   });
   connect(table_, &QTableView::doubleClicked, this, &DecodeWindow::CentreOnRow);
+  table_->installEventFilter(this);
   connect(job_, &DecodeJob::Progress, progress_, &QProgressBar::setValue);
   connect(job_, &DecodeJob::Finished, this, &DecodeWindow::Finished);
   connect(&view_, &FormView::CaptureChanged, this, &DecodeWindow::CaptureChanged);
@@ -198,6 +200,12 @@ void DecodeWindow::ShowDecoders() {
   SetStatus(QStringLiteral("Choose a decoder."));
 }
 
+void DecodeWindow::ShowTitle(const DecoderInfo& decoder) {
+  title_->setText(QStringLiteral("<b>%1</b> (%2)<br>%3")
+                      .arg(Text(decoder.LongName).toHtmlEscaped(), Text(decoder.Id),
+                           Text(decoder.Description).toHtmlEscaped()));
+}
+
 void DecodeWindow::ChooseDecoder() {
   const QTreeWidgetItem* item = list_->currentItem();
   const std::string id = item != nullptr ? item->data(0, kIdRole).toString().toStdString() : "";
@@ -207,71 +215,100 @@ void DecodeWindow::ChooseDecoder() {
   // What the user assigned so far is the best guess for channels of the same name.
   for (const auto& [channel, index] : settings_->Settings().Channels)
     rememberedChannels_[channel] = index;
-  title_->setText(QStringLiteral("<b>%1</b> (%2)<br>%3")
-                      .arg(Text(decoder->LongName).toHtmlEscaped(), Text(decoder->Id),
-                           Text(decoder->Description).toHtmlEscaped()));
+  ShowTitle(*decoder);
   settings_->SetDecoder(*decoder, GuessChannels(*decoder, rememberedChannels_));
 }
 
 void DecodeWindow::Run() {
   if (!run_->isEnabled()) return;
-  StackedDecoder decoder = settings_->Settings();
+  StartRun(settings_->Settings(), QStringLiteral("Decoding %1 samples..."));
+}
+
+void DecodeWindow::StartRun(StackedDecoder decoder, const QString& message) {
   const ShownCapture& capture = view_.Capture();
   if (capture.Samples->empty()) {
     SetStatus(QStringLiteral("There is no capture to decode."));
     return;
   }
-  const std::optional<std::uint32_t> period = SamplePeriodNs(capture.Settings.FrequencyIndex);
-  runPeriodNs_ = period.value_or(1);
+  runFrequencyIndex_ = static_cast<std::int32_t>(capture.Settings.FrequencyIndex);
+  runPeriodNs_ = SamplePeriodNs(capture.Settings.FrequencyIndex).value_or(1);
   lastRun_ = decoder;
   for (const auto& [channel, index] : decoder.Channels) rememberedChannels_[channel] = index;
+  // What was shown belongs to the capture or the settings before: it goes at once.
+  model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
+  ShowInForm(*lastRun_);
   progress_->setValue(0);
   progress_->setVisible(true);
-  SetStatus(QStringLiteral("Decoding %1 samples...").arg(capture.Samples->size()));
-  job_->Start(DecodeRequest{{DecoderStack{std::move(decoder)}}, {{lastRun_->Id, {}}}}, capture);
+  SetStatus(message.arg(capture.Samples->size()));
+  const std::string id = decoder.Id;
+  job_->Start(DecodeRequest{{DecoderStack{std::move(decoder)}}, {{id, {}}}}, capture);
+}
+
+void DecodeWindow::ShowInForm(const StackedDecoder& decoder) {
+  const auto info = std::ranges::find(decoders_, decoder.Id, &DecoderInfo::Id);
+  if (info == decoders_.end()) return;
+  {
+    const QSignalBlocker quiet(list_);
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+      if (list_->topLevelItem(i)->data(0, kIdRole).toString().toStdString() == decoder.Id)
+        list_->setCurrentItem(list_->topLevelItem(i));
+  }
+  ShowTitle(*info);
+  run_->setEnabled(true);
+  settings_->SetDecoder(*info, decoder.Channels, decoder.Options);
 }
 
 void DecodeWindow::Finished(const DecodeResult& result) {
   progress_->setVisible(false);
   const auto decoder = std::ranges::find(decoders_, lastRun_ ? lastRun_->Id : "", &DecoderInfo::Id);
   if (result.Error) {
-    model_->SetAnnotations({}, runPeriodNs_);
+    model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
     SetStatus(QStringLiteral("Not decoded: %1").arg(Text(result.Error->Message)));
     return;
   }
-  model_->SetAnnotations(result.Annotations, runPeriodNs_);
+  model_->SetAnnotations(result.Annotations, runPeriodNs_, runFrequencyIndex_);
   if (decoder != decoders_.end()) ShowClasses(*decoder);
-  SetStatus(QStringLiteral("%1 annotations.").arg(result.Annotations.size()));
+  ShowCount();
   table_->resizeColumnsToContents();
 }
 
 void DecodeWindow::ShowClasses(const DecoderInfo& decoder) {
   const QString kept = classFilter_->currentData().toString();
-  const QSignalBlocker quiet(classFilter_);
-  classFilter_->clear();
-  classFilter_->addItem(QStringLiteral("All classes"), QString());
-  for (const AnnotationClass& cls : decoder.Classes)
-    classFilter_->addItem(Text(cls.Id + " (" + cls.Description + ")"), Text(cls.Id));
-  classFilter_->setCurrentIndex(std::max(0, classFilter_->findData(kept)));
-  emit classFilter_->currentIndexChanged(classFilter_->currentIndex());
+  {
+    const QSignalBlocker quiet(classFilter_);
+    classFilter_->clear();
+    classFilter_->addItem(QStringLiteral("All classes"), QString());
+    for (const AnnotationClass& cls : decoder.Classes)
+      classFilter_->addItem(Text(cls.Id + " (" + cls.Description + ")"), Text(cls.Id));
+    classFilter_->setCurrentIndex(std::max(0, classFilter_->findData(kept)));
+  }
+  FilterClasses();
+}
+
+void DecodeWindow::FilterClasses() {
+  const QString cls = classFilter_->currentData().toString();
+  shown_->setFilterRegularExpression(
+      cls.isEmpty() ? QString() : QStringLiteral("^%1$").arg(QRegularExpression::escape(cls)));
+}
+
+void DecodeWindow::ShowCount() {
+  const int all = model_->rowCount();
+  const int shown = shown_->rowCount();
+  SetStatus(shown == all ? QStringLiteral("%1 annotations.").arg(all)
+                         : QStringLiteral("%1 of %2 annotations.").arg(shown).arg(all));
 }
 
 void DecodeWindow::CaptureChanged() {
-  // The results belong to the capture that was on screen; the same decoder runs on the new one.
+  // The results belong to the capture that was on screen; the decoder they came from runs on
+  // the new one, and the form shows it again.
   job_->Cancel();
   progress_->setVisible(false);
-  model_->SetAnnotations({}, runPeriodNs_);
-  if (!lastRun_ || !isVisible()) {
+  model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
+  if (!lastRun_) {
     SetStatus(QStringLiteral("A new capture is on screen."));
     return;
   }
-  const StackedDecoder again = *lastRun_;
-  const ShownCapture& capture = view_.Capture();
-  runPeriodNs_ = SamplePeriodNs(capture.Settings.FrequencyIndex).value_or(1);
-  progress_->setValue(0);
-  progress_->setVisible(true);
-  SetStatus(QStringLiteral("Decoding the new capture..."));
-  job_->Start(DecodeRequest{{DecoderStack{again}}, {{again.Id, {}}}}, capture);
+  StartRun(*lastRun_, QStringLiteral("Decoding the new capture..."));
 }
 
 void DecodeWindow::CentreOnRow(const QModelIndex& index) {
@@ -281,9 +318,25 @@ void DecodeWindow::CentreOnRow(const QModelIndex& index) {
   view_.CentreOn(static_cast<std::int32_t>(a.StartSample) * view_.Zoom());
 }
 
+bool DecodeWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        table_->currentIndex().isValid()) {
+      CentreOnRow(table_->currentIndex());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void DecodeWindow::SaveTable() {
   UiServices& ui = view_.Ui();
-  std::optional<QString> name = ui.SaveFileName({QStringLiteral("CSV files (*.csv)|*.csv")});
+  FileDialogRequest request{QStringLiteral("CSV files (*.csv)|*.csv")};
+  const QString captureName = view_.Capture().FileName;
+  if (!captureName.isEmpty())
+    request.ProposedName = QFileInfo(captureName).completeBaseName() + QLatin1String(".csv");
+  std::optional<QString> name = ui.SaveFileName(request);
   if (!name) return;
   if (!name->endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) *name += QLatin1String(".csv");
   if (QFileInfo::exists(*name) &&

@@ -49,12 +49,20 @@ class DecodeWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowDecoders();
   void ChooseDecoder();
+  // Runs the decoder on the capture on screen; the form shows it, the table empties until the
+  // results come. `message` may hold %1 for the number of samples.
+  void StartRun(StackedDecoder decoder, const QString& message);
+  void ShowInForm(const StackedDecoder& decoder);
+  void ShowTitle(const DecoderInfo& decoder);
   void Finished(const DecodeResult& result);
   void ShowClasses(const DecoderInfo& decoder);
+  void FilterClasses();
+  void ShowCount();
   void CaptureChanged();
   void CentreOnRow(const QModelIndex& index);
   void SetStatus(const QString& text);
@@ -64,6 +72,7 @@ class DecodeWindow : public QWidget {
   std::map<std::string, int> rememberedChannels_;
   std::optional<StackedDecoder> lastRun_;
   std::uint32_t runPeriodNs_ = 500;
+  std::int32_t runFrequencyIndex_ = 0;
 
   QLineEdit* filter_;
   QTreeWidget* list_;

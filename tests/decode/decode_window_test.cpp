@@ -156,12 +156,14 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
 
   auto* classes = d.Child<QComboBox>(w, "ClassFilter");
   classes->setCurrentIndex(classes->findData(QStringLiteral("rx-data")));
+  EXPECT_EQ(d.Status(w), "6 of 66 annotations.") << "the status counts what the table shows";
   EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn),
             (QStringList{"4B", "6F", "72", "76", "65", "78"}));
   EXPECT_EQ(d.Column(w, AnnotationTable::ClassColumn), QStringList(6, QStringLiteral("rx-data")));
-  // The first frame starts after 3000 idle samples (1.5 ms); its data bits one bit later.
+  // The first frame starts after 3000 idle samples (1.5 ms); its data bits one bit later. The
+  // times read as the readouts' do.
   const QString start = d.Column(w, AnnotationTable::StartColumn).front();
-  EXPECT_TRUE(start == "0.0015085" || start == "0.0015090") << start.toStdString();
+  EXPECT_TRUE(start == "1.5085 ms" || start == "1.5090 ms") << start.toStdString();
 
   // A double click centres the start of the row's annotation as Goto centres a cursor.
   d.f.form->N8001->trigger();  // 800 %
@@ -185,10 +187,17 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), expected);
   EXPECT_EQ(expected, x - d.f.form->ScrollBox1->width() / 2);
+  // Return and Space on the selected row do the same.
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    d.f.form->ScrollBox1->SetHorzPosition(0);
+    QTest::keyClick(table, key);
+    EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), expected) << key;
+  }
 
   // A new capture on screen is decoded again with the same decoder and channels.
   Install(d.f, UartCapture({0x01, 0x02}, 2, 100));
-  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("22 annotations"))) << d.Status(w).toStdString();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("2 of 22 annotations")))
+      << d.Status(w).toStdString();
   EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn), (QStringList{"01", "02"}))
       << "the class filter stays";
 }
@@ -198,6 +207,7 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
   // At 200 kHz and 9600 baud a bit is 20.83 samples.
   SignalComposer composer(0xFF);
   AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
+  d.f.form->CurrentFileName = QStringLiteral("/data/bus trace.kvx");
   Install(d.f, composer.Samples(), 1);
   DecodeWindow* w = d.OpenByShortcut();
   d.Choose(w, QStringLiteral("uart"));
@@ -212,6 +222,8 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
   const QString path = folder.filePath(QStringLiteral("bytes"));
   d.f.ui.FileAnswers.push_back(path);
   QTest::mouseClick(d.Child<QPushButton>(w, "SaveCsvButton"), Qt::LeftButton);
+  ASSERT_EQ(d.f.ui.FileDialogs.size(), 1u);
+  EXPECT_EQ(d.f.ui.FileDialogs.back().Request.ProposedName, "bus trace.csv");
   std::ifstream in((path + QStringLiteral(".csv")).toStdString());
   std::stringstream text;
   text << in.rdbuf();
@@ -221,6 +233,8 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
       << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
   EXPECT_NE(csv.find(",41\n"), std::string::npos) << csv;
+  // The times stay exact seconds: the first data bit at sample 71 is 0.000355 s at 200 kHz.
+  EXPECT_NE(csv.find(",0.000355,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",42\n"), std::string::npos) << csv;
 
   // Over an existing file only when the user agrees.
@@ -234,6 +248,49 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
   std::stringstream kept;
   kept << again.rdbuf();
   EXPECT_EQ(kept.str(), csv);
+}
+
+// What the window shows belongs to one run: a new capture runs again the decoder whose results
+// were shown, with its own settings, and the form shows that decoder, not one chosen since
+// without running it.
+TEST(DecodeWindow, ANewCaptureRunsTheShownDecoderAgainAndTheFormFollows) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
+  Install(d.f, composer.Samples(), 1);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->setValue(9600);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("22 annotations"))) << d.Status(w).toStdString();
+
+  d.Choose(w, QStringLiteral("i2c"));  // looked at, not run
+  SignalComposer next(0xFF);
+  AppendUart(next, 0, 2e5 / 9600, {0x43}, 80);
+  Install(d.f, next.Samples(), 1);
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("11 annotations"))) << d.Status(w).toStdString();
+  auto* list = d.Child<QTreeWidget>(w, "DecoderList");
+  EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toString(), "uart");
+  EXPECT_EQ(w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->value(), 9600);
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "ch1");
+  auto* classes = d.Child<QComboBox>(w, "ClassFilter");
+  EXPECT_GE(classes->findData(QStringLiteral("rx-data")), 0) << "uart's classes";
+  EXPECT_TRUE(d.Column(w, AnnotationTable::TextColumn).contains(QStringLiteral("43")));
+
+  // A class filter that the next decoder has no class for gives way: the table shows what
+  // its filter matches.
+  classes->setCurrentIndex(classes->findData(QStringLiteral("rx-data")));
+  ASSERT_EQ(d.Column(w, AnnotationTable::TextColumn), QStringList{QStringLiteral("43")});
+  d.Choose(w, QStringLiteral("timing"));
+  d.SetChannel(w, "data", 0);
+  w->Run();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
+                              kDecodeWaitMs));
+  EXPECT_EQ(classes->currentIndex(), 0);
+  const QStringList shown = d.Column(w, AnnotationTable::ClassColumn);
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_EQ(d.Status(w), QStringLiteral("%1 annotations.").arg(shown.size()));
 }
 
 TEST(DecodeWindow, ReportsWhatCannotBeDecodedAndCancelsOnClose) {
