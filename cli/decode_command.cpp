@@ -1,3 +1,5 @@
+#include <map>
+#include <stop_token>
 #include <string>
 
 #include "cli/capture_check.h"
@@ -5,9 +7,11 @@
 #include "cli/command_line.h"
 #include "cli/decode_command.h"
 #include "cli/output_file.h"
+#include "cli/streamed_output.h"
 #include "decode/annotation_format.h"
 #include "decode/decode_run.h"
 #include "decode/stack_text.h"
+#include "decode/start_order.h"
 #include "settings/capture_settings.h"
 
 namespace kvx::cli {
@@ -49,6 +53,10 @@ int ExitFor(const decode::DecodeError& error) {
   return error.Kind == decode::ErrorKind::Usage ? kExitUsage : kExitFailure;
 }
 
+// How many annotations the output holds back to put them in order of their start: far more than
+// any decoder reports out of order, and little memory (a few MiB) however many there are.
+constexpr std::size_t kOrderWindow = 16384;
+
 }  // namespace
 
 int RunDecode(const QStringList& arguments) {
@@ -63,13 +71,15 @@ int RunDecode(const QStringList& arguments) {
           "text; jsonl and csv give the sample numbers and all of the decoder's texts too.\n\n"
           "Each -P is a decoder stack of its own, as with sigrok-cli: the stacks decode the "
           "same samples side by side and may share channels (a decoder takes each channel "
-          "once); their annotations come merged in order of their start. A decoder that runs "
+          "once); their annotations come merged in order of their start, written as they are "
+          "decoded. A decoder that runs "
           "in more than one place is named ID-N in the output, numbered in the order of -P and "
           "from the bottom up (-P uart:rx=ch1 -P uart:rx=ch2 gives uart-1 and uart-2); -A "
           "names it by its id and keeps its classes in all of those places.\n\n"
           "A capture with an unknown frequency index has no time base and is refused. A "
-          "decoder that fails while decoding ends the command with exit status 1 and nothing "
-          "written. Nothing is overwritten without --force."),
+          "decoder that fails while decoding stops there, the others go on: everything decoded "
+          "is written, a line on standard error names each failed decoder, the sample where it "
+          "failed and why, and the exit status is 1. Nothing is overwritten without --force."),
       Operands::One,
       {{QStringLiteral("FILE"), QStringLiteral("The capture file (.kvx).")}},
       options.All()};
@@ -95,6 +105,7 @@ int RunDecode(const QStringList& arguments) {
   if (file.Verdict() != FileVerdict::Sound)
     return Fail(name, QString::fromStdString(FileProblemText(file)));
   const ParsedCapture capture = file.Parsed();
+  if (capture.Samples.empty()) return fail(input + " holds no samples", kExitFailure);
   const std::optional<std::uint32_t> period = SamplePeriodNs(capture.FrequencyIndex);
   if (!period)
     return fail(input + " has the unknown frequency index " +
@@ -120,15 +131,35 @@ int RunDecode(const QStringList& arguments) {
             CheckOutputPath(name, output, parser.isSet(options.Force), input))
       return *refused;
 
-  const decode::DecodeResult result =
-      decode::RunDecode(request, capture.Samples, capture.FrequencyIndex);
-  if (result.Error) return fail(result.Error->Message, ExitFor(*result.Error));
-  const std::string text = decode::AnnotationsText(result.Annotations, *period,
-                                                   format.value_or(decode::AnnotationFormat::Text));
-  if (!toFile) return WriteStandardOutput(name, text);
-  return WriteOutputFile(name, output,
-                         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                         parser.isSet(options.Force));
+  // The annotations go out as they come, in order of their start as far as kOrderWindow
+  // reorders them: the output's size has no bound (a decoder may report without end), memory
+  // has one.
+  StreamedOutput out(name, toFile ? output : std::string(), parser.isSet(options.Force));
+  if (!out.Open()) return kExitFailure;
+  const decode::AnnotationFormat chosen = format.value_or(decode::AnnotationFormat::Text);
+  std::map<std::string, std::size_t> stackOf;
+  const std::vector<std::vector<std::string>> names = decode::InstanceNames(request);
+  for (std::size_t s = 0; s < names.size(); ++s)
+    for (const std::string& instance : names[s]) stackOf[instance] = s;
+  std::stop_source writeFailed;
+  bool started = false;
+  decode::StartOrder ordered(kOrderWindow, [&](const decode::Annotation& a) {
+    if (!started) out.Write(decode::AnnotationsHeader(chosen));
+    started = true;
+    if (!out.Write(decode::AnnotationLine(a, *period, chosen))) writeFailed.request_stop();
+  });
+  const decode::RunOutcome outcome = decode::RunDecodeStreaming(
+      request, capture.Samples, capture.FrequencyIndex,
+      [&](const decode::Annotation& a) { ordered.Add(stackOf[a.Decoder], a); },
+      {writeFailed.get_token(), {}, 0});
+  // An error prevented the run altogether: nothing was decoded, and nothing is written.
+  if (outcome.Error) return fail(outcome.Error->Message, ExitFor(*outcome.Error));
+  ordered.Flush();
+  if (!started) out.Write(decode::AnnotationsHeader(chosen));
+  if (const int written = out.Finish(); written != kExitOk) return written;
+  for (const decode::DecoderFailure& failure : outcome.Failures)
+    Fail(name, QString::fromStdString(decode::FailureText(failure)));
+  return outcome.Failures.empty() ? kExitOk : kExitFailure;
 }
 
 }  // namespace kvx::cli

@@ -48,6 +48,21 @@ std::string JoinedTexts(const Annotation& annotation) {
   return joined;
 }
 
+// A line break inside a text would end its annotation's line early.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n')
+      line += "\\n";
+    else if (c == '\r')
+      line += "\\r";
+    else
+      line += c;
+  }
+  return line;
+}
+
 void AppendLine(std::string& out, const Annotation& a, std::uint32_t periodNs,
                 AnnotationFormat format) {
   const std::string start = SampleSeconds(a.StartSample, periodNs);
@@ -55,7 +70,7 @@ void AppendLine(std::string& out, const Annotation& a, std::uint32_t periodNs,
   const std::string longest = a.Texts.empty() ? std::string() : a.Texts.front();
   switch (format) {
     case AnnotationFormat::Text:
-      out += start + '-' + end + ' ' + a.Decoder + ' ' + a.Class + ": " + longest;
+      out += start + '-' + end + ' ' + a.Decoder + ' ' + a.Class + ": " + OneLine(longest);
       break;
     case AnnotationFormat::Jsonl:
       out += "{\"decoder\":";
@@ -99,11 +114,22 @@ std::string SampleSeconds(std::uint64_t sample, std::uint32_t periodNs) {
   return SecondsText(sample * periodNs, SecondsDecimals(periodNs));
 }
 
+std::string AnnotationLine(const Annotation& annotation, std::uint32_t periodNs,
+                           AnnotationFormat format) {
+  std::string line;
+  AppendLine(line, annotation, periodNs, format);
+  return line;
+}
+
+std::string AnnotationsHeader(AnnotationFormat format) {
+  return format == AnnotationFormat::Csv
+             ? "decoder,class,start_sample,end_sample,start_s,end_s,texts\n"
+             : "";
+}
+
 std::string AnnotationsText(std::span<const Annotation> annotations, std::uint32_t periodNs,
                             AnnotationFormat format) {
-  std::string out;
-  if (format == AnnotationFormat::Csv)
-    out = "decoder,class,start_sample,end_sample,start_s,end_s,texts\n";
+  std::string out = AnnotationsHeader(format);
   for (const Annotation& a : annotations) AppendLine(out, a, periodNs, format);
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <ranges>
 
 #include "decode/engine_lock.h"
@@ -25,6 +26,8 @@ struct ErrorLog {
   std::mutex Mutex;
   std::string First;  // since the last clearing
   std::string Last;   // whenever
+  std::map<int, EngineMessageListener> Listeners;
+  int NextListener = 0;
 };
 
 ErrorLog& Errors() {
@@ -44,6 +47,7 @@ int CollectErrors(void* /*data*/, int level, const char* format, va_list argumen
   message.resize(std::min(message.find('\n'), static_cast<std::size_t>(length)));
   ErrorLog& log = Errors();
   const std::lock_guard guard(log.Mutex);
+  for (const auto& [id, listener] : log.Listeners) listener(message);
   if (log.First.empty()) log.First = message;
   log.Last = std::move(message);
   return SRD_OK;
@@ -63,6 +67,19 @@ std::string FirstEngineError() {
   ErrorLog& log = Errors();
   const std::lock_guard guard(log.Mutex);
   return log.First;
+}
+
+int AddEngineMessageListener(EngineMessageListener listener) {
+  ErrorLog& log = Errors();
+  const std::lock_guard guard(log.Mutex);
+  log.Listeners.emplace(log.NextListener, std::move(listener));
+  return log.NextListener++;
+}
+
+void RemoveEngineMessageListener(int id) {
+  ErrorLog& log = Errors();
+  const std::lock_guard guard(log.Mutex);
+  log.Listeners.erase(id);
 }
 
 std::string LastEngineError() {

@@ -21,6 +21,33 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 DecodeError Usage(std::string message) { return {ErrorKind::Usage, std::move(message)}; }
 
+// Decoder ids, channel and option ids, classes and rows are taken in any case, as channel names
+// and listed values are: they are compared as the decoders spell them, which is lower case.
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// The decoder's own spelling of one of its ids written in any case; the text as written when it
+// has none such.
+template <typename Items, typename Member>
+std::string OwnSpelling(std::string_view written, const Items& items, Member id) {
+  const std::string lower = Lower(written);
+  for (const auto& item : items)
+    if (Lower(item.*id) == lower) return item.*id;
+  return std::string(written);
+}
+
+std::string SettingId(std::string_view written, const DecoderInfo& info) {
+  std::string id = OwnSpelling(written, info.Required, &DecoderChannel::Id);
+  if (info.FindChannel(id) != nullptr) return id;
+  id = OwnSpelling(written, info.Optional, &DecoderChannel::Id);
+  if (info.FindChannel(id) != nullptr) return id;
+  return OwnSpelling(written, info.Options, &DecoderOption::Id);
+}
+
 std::optional<DecodeError> ReadSetting(std::string_view setting, const DecoderInfo& info,
                                        StackedDecoder& entry) {
   const std::size_t equals = setting.find('=');
@@ -32,7 +59,7 @@ std::optional<DecodeError> ReadSetting(std::string_view setting, const DecoderIn
     message += " takes channels as rx=ch1 and options as baudrate=115200)";
     return Usage(std::move(message));
   }
-  const std::string id(setting.substr(0, equals));
+  const std::string id = SettingId(setting.substr(0, equals), info);
   const std::string_view value = setting.substr(equals + 1);
   if (info.FindChannel(id) != nullptr) {
     const std::optional<int> channel = ChannelIndex(value);
@@ -62,9 +89,10 @@ std::optional<DecodeError> ReadSetting(std::string_view setting, const DecoderIn
 
 // The class indexes a name stands for: a class id, or a row id for all of the row's classes.
 std::optional<std::vector<int>> ClassesNamed(const DecoderInfo& info, std::string_view name) {
-  const std::string id(name);
+  const std::string id = OwnSpelling(name, info.Classes, &AnnotationClass::Id);
   if (const int index = info.FindClass(id); index >= 0) return std::vector<int>{index};
-  const auto row = std::ranges::find(info.Rows, id, &AnnotationRow::Id);
+  const auto row = std::ranges::find(info.Rows, OwnSpelling(name, info.Rows, &AnnotationRow::Id),
+                                     &AnnotationRow::Id);
   if (row != info.Rows.end()) return row->Classes;
   return std::nullopt;
 }
@@ -98,7 +126,7 @@ std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& requ
   StackInfo infos;
   for (const std::string_view part : Split(text, ',')) {
     const std::vector<std::string_view> fields = Split(part, ':');
-    const std::string id(fields.front());
+    const std::string id = Lower(fields.front());
     if (id.empty()) return Usage("an empty decoder name in '" + std::string(text) + "'");
     std::optional<DecoderInfo> info = FindDecoder(id);
     if (!info) return NoDecoderError(id);
@@ -117,7 +145,7 @@ std::optional<DecodeError> ParseClassFilter(std::string_view text, DecodeRequest
                                             const std::vector<StackInfo>& decoders) {
   for (const std::string_view part : Split(text, ',')) {
     const std::size_t equals = part.find('=');
-    const std::string id(part.substr(0, equals));
+    const std::string id = Lower(part.substr(0, equals));
     const DecoderInfo* info = FindIn(decoders, id);
     if (info == nullptr) return Usage(NotInStacksText(id, request));
     std::vector<int>& kept = request.Keep[id];

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 using CliDecode = CliFolder;
 using kvx::testing::AppendI2cWrite;
+using kvx::testing::AppendSpi;
 using kvx::testing::AppendUart;
 
 constexpr double kBitAt2MHz = 2e6 / 115200;
@@ -44,6 +45,13 @@ Bytes MixedFile() {
   AppendUart(composer, 2, kBitAt2MHz, kBytes, 100);
   AppendI2cWrite(composer, 4, 5, 10, 0x50, {0x00, 0x12, 0xA7});
   return CaptureFile({}, composer.Samples());
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // The JSON lines of one decoder (by its name in the output) out of a decode's output, as they
@@ -224,6 +232,9 @@ TEST_F(CliDecode, StacksDecodeAsSigrokCliDecodesThem) {
 TEST_F(CliDecode, RefusalsGetOneLineAndTheirExitStatus) {
   const std::string file = Put("uart.kvx", UartFile());
   const std::string noTimeBase = Put("f7.kvx", UartFile(nullptr, 7));
+  Header none;
+  none.count = 0;
+  const std::string empty = Put("empty.kvx", CaptureFile(none, {}));
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -254,7 +265,8 @@ TEST_F(CliDecode, RefusalsGetOneLineAndTheirExitStatus) {
       {{"decode", file, "-P", "uart:rx=ch1", "--format", "xml"}, 2, "--format must be text"},
       {{"decode", Path("missing.kvx"), "-P", "uart:rx=ch1"}, 1, "missing.kvx"},
       {{"decode", noTimeBase, "-P", "uart:rx=ch1"}, 1, "unknown frequency index 7"},
-      {{"decode", file, "-P", "uart:rx=ch1:baudrate=0"}, 1, "ZeroDivisionError"},
+      {{"decode", empty, "-P", "uart:rx=ch1"}, 1, "empty.kvx holds no samples"},
+      {{"decode", file, "-P", "uart:rx=ch1:baudrate=0"}, 1, "uart does not start with Baud rate 0"},
       {{"export", noTimeBase, "--format", "sr"}, 1, "no time base"},
       {{"export", file, "--format", "sr", "-o", "-"}, 2, "give the session file a name"},
   };
@@ -268,9 +280,11 @@ TEST_F(CliDecode, RefusalsGetOneLineAndTheirExitStatus) {
   }
 }
 
-TEST_F(CliDecode, ADecoderFailingPartWayWritesNothing) {
+// A decoder that fails part way: what it decoded before and what the others decoded is
+// written, one line says which decoder failed, where and why, and the exit status is 1.
+TEST_F(CliDecode, ADecoderFailingPartWayKeepsWhatWasDecoded) {
   SignalComposer composer;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 400; ++i) {  // rising edges on ch5 at 20, 60, ... 15980
     composer.Set(4, i % 2 == 1);
     composer.Hold(20);
   }
@@ -280,45 +294,111 @@ TEST_F(CliDecode, ADecoderFailingPartWayWritesNothing) {
       {"decode", file, "-P", "korvex_fault:data=ch5:fail_at=100000", "-o", Path("whole.txt")},
       faulty);
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
-  EXPECT_EQ(Lines(Contents(Path("whole.txt"))), 200);
+  const std::string all = Contents(Path("whole.txt"));
+  EXPECT_EQ(Lines(all), 200);
 
-  const Outcome failed = RunProgram(
-      {"decode", file, "-P", "korvex_fault:data=ch5:fail_at=4000", "-o", Path("failed.txt")},
-      faulty);
+  const Outcome failed = RunProgram({"decode", file, "-P", "korvex_fault:data=ch5:fail_at=4000",
+                                     "-P", "korvex_fault:data=ch5:fail_at=100000", "-A", "korvex_fault",
+                                     "--format", "jsonl", "-o", Path("failed.jsonl")},
+                                    faulty);
   EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_EQ(Lines(failed.err), 1) << failed.err;
-  EXPECT_NE(failed.err.find("fault injected at sample 4020"), std::string::npos) << failed.err;
-  EXPECT_FALSE(fs::exists(Path("failed.txt")));
+  EXPECT_EQ(failed.err,
+            "korvex-cli: decode: korvex_fault-1 failed at sample 4020: RuntimeError: fault "
+            "injected at sample 4020\n");
+  const std::string written = Contents(Path("failed.jsonl"));
+  EXPECT_EQ(LinesOf(written, "korvex_fault-1").size(), 100u) << "the edges before 4020";
+  EXPECT_EQ(LinesOf(written, "korvex_fault-2").size(), 200u) << "the other stack to the end";
 }
 
-// A decoder higher up a stack that fails, and one the library cannot load, are failures of the
-// work as well: exit 1, one line, nothing written.
-TEST_F(CliDecode, AFailingStackedDecoderOrOneThatDoesNotLoadWritesNothing) {
+// The stacked case of the same: the lower decoder's annotations are all written, the upper's
+// up to its failure. A decoder the library cannot load is no failure part way: nothing runs.
+TEST_F(CliDecode, AFailingStackedDecoderKeepsTheLowerOnesAnnotations) {
   SignalComposer composer(0xFF);
   std::vector<std::uint8_t> bytes(40, 0x55);
   AppendUart(composer, 0, 2e6 / 115200, bytes, 40);
   const std::string file = Put("uart.kvx", CaptureFile({}, composer.Samples()));
   const SpawnOptions fixtures{{"SIGROKDECODE_DIR=" KORVEX_TEST_DECODERS}, KORVEX_CLI_PATH};
-  const struct {
-    const char* stack;
-    const char* says;
-  } cases[] = {
-      {"uart:rx=ch1,korvex_stacked_fault:fail_after=30", "fault injected after 30 bytes"},
-      {"korvex_broken:data=ch1", "decoder 'korvex_broken' cannot be loaded"},
-  };
-  for (const auto& c : cases) {
-    const Outcome outcome =
-        RunProgram({"decode", file, "-P", c.stack, "-o", Path("out.txt")}, fixtures);
-    EXPECT_EQ(outcome.exitCode, 1) << c.stack << ": " << outcome.err;
-    EXPECT_EQ(Lines(outcome.err), 1) << outcome.err;
-    EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
-    EXPECT_FALSE(fs::exists(Path("out.txt"))) << c.stack;
-  }
-  const Outcome whole = RunProgram(
-      {"decode", file, "-P", "uart:rx=ch1,korvex_stacked_fault", "-A", "korvex_stacked_fault"},
+  const Outcome failed = RunProgram(
+      {"decode", file, "-P", "uart:rx=ch1,korvex_stacked_fault:fail_after=30", "-A",
+       "uart=rx-data,korvex_stacked_fault"},
       fixtures);
-  ASSERT_EQ(whole.exitCode, 0) << whole.err;
-  EXPECT_EQ(Lines(whole.out), 40);
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(Lines(failed.err), 1) << failed.err;
+  EXPECT_NE(failed.err.find("korvex-cli: decode: korvex_stacked_fault failed at sample "),
+            std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find(": RuntimeError: fault injected after 30 bytes\n"), std::string::npos)
+      << failed.err;
+  EXPECT_EQ(std::ranges::count_if(Split(failed.out), [](const std::string& line) {
+              return line.find(" uart rx-data: 55") != std::string::npos;
+            }),
+            40);
+  EXPECT_EQ(std::ranges::count_if(Split(failed.out), [](const std::string& line) {
+              return line.find(" korvex_stacked_fault byte: 55") != std::string::npos;
+            }),
+            30);
+
+  const Outcome broken =
+      RunProgram({"decode", file, "-P", "korvex_broken:data=ch1", "-o", Path("out.txt")}, fixtures);
+  EXPECT_EQ(broken.exitCode, 1) << broken.err;
+  EXPECT_EQ(Lines(broken.err), 1) << broken.err;
+  EXPECT_NE(broken.err.find("decoder 'korvex_broken' cannot be loaded"), std::string::npos)
+      << broken.err;
+  EXPECT_FALSE(fs::exists(Path("out.txt")));
+}
+
+// SPI flash commands with cc1101 stacked on SPI without its MISO: cc1101 fails (in Debian's
+// decoder it raises an error it never defined), SPI's annotations are all written, as sigrok-cli
+// writes them.
+TEST_F(CliDecode, AnUpperDecoderFailingKeepsSpiAsSigrokCliDoes) {
+  SignalComposer composer;
+  composer.Set(2, true);
+  const std::vector<std::vector<std::uint8_t>> commands{
+      {0x9F, 0x00, 0x00, 0x00}, {0x05, 0x00}, {0x06}, {0x03, 0x00, 0x10, 0x00, 0x00, 0x00}};
+  for (const std::vector<std::uint8_t>& command : commands)
+    AppendSpi(composer, {0, 1, 7, 2}, 4, command, std::vector<std::uint8_t>(command.size(), 0));
+  const std::string file = Put("flash.kvx", CaptureFile({}, composer.Samples()));
+  const Outcome spi = Cli({"decode", file, "-P", "spi:clk=ch1:mosi=ch2:cs=ch3"});
+  ASSERT_EQ(spi.exitCode, 0) << spi.err;
+  const Outcome stacked = Cli({"decode", file, "-P", "spi:clk=ch1:mosi=ch2:cs=ch3,cc1101"});
+  EXPECT_EQ(stacked.exitCode, 1);
+  EXPECT_EQ(Lines(stacked.err), 1) << stacked.err;
+  EXPECT_EQ(stacked.err.rfind("korvex-cli: decode: cc1101 failed at sample ", 0), 0u)
+      << stacked.err;
+  EXPECT_NE(stacked.err.find(": NameError: name 'ChannelError' is not defined\n"),
+            std::string::npos)
+      << stacked.err;
+  std::vector<std::string> spiLines;
+  for (const std::string& line : Split(stacked.out))
+    if (line.find(" spi ") != std::string::npos) spiLines.push_back(line);
+  EXPECT_EQ(spiLines, Split(spi.out));
+  EXPECT_EQ(std::ranges::count_if(spiLines, [](const std::string& line) {
+              return line.find(" spi mosi-data: ") != std::string::npos;
+            }),
+            13);
+
+  if (!OnPath("sigrok-cli")) GTEST_SKIP() << "sigrok-cli is not installed (scripts/setup installs it)";
+  ASSERT_EQ(Cli({"export", file, "--format", "sr"}).exitCode, 0);
+  const Outcome theirs =
+      RunProgram({"-i", Path("flash.sr"), "--protocol-decoder-samplenum", "-P",
+                  "spi:clk=ch1:mosi=ch2:cs=ch3,cc1101"},
+                 {{}, "sigrok-cli"});
+  std::vector<std::string> theirSpi;
+  for (const std::string& line : Split(theirs.out))
+    if (line.find(" spi-1: ") != std::string::npos) theirSpi.push_back(line);
+  const Outcome ours = Cli({"decode", file, "-P", "spi:clk=ch1:mosi=ch2:cs=ch3,cc1101", "--format",
+                            "jsonl"});
+  std::vector<std::string> ourSpi;
+  for (const std::string& line : LinesOf(ours.out, "spi")) {
+    const QJsonObject a = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    ourSpi.push_back(std::to_string(a["start_sample"].toInteger()) + "-" +
+                     std::to_string(a["end_sample"].toInteger()) + " spi-1: " +
+                     a["texts"][0].toString().toStdString());
+  }
+  std::ranges::sort(ourSpi);
+  std::ranges::sort(theirSpi);
+  EXPECT_FALSE(theirSpi.empty());
+  EXPECT_EQ(ourSpi, theirSpi);
 }
 
 TEST_F(CliDecode, DecodersListedForPeopleAndAsJson) {

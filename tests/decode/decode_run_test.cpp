@@ -264,7 +264,7 @@ TEST(DecodeRun, ClassFilterKeepsOnlyTheNamedClasses) {
   EXPECT_EQ(counts, (std::map<std::string, int>{{"rx-data", 2}, {"rx-start", 2}}));
 }
 
-TEST(DecodeRun, CancelledBetweenChunksWithNothingKept) {
+TEST(DecodeRun, CancelledBetweenChunksKeepingWhatCameBefore) {
   SignalComposer composer(0xFF);
   AppendUart(composer, 0, kUartBitAt2MHz, std::vector<std::uint8_t>(900, 0x41), 10);
   std::stop_source stop;
@@ -276,8 +276,10 @@ TEST(DecodeRun, CancelledBetweenChunksWithNothingKept) {
                                         });
   EXPECT_TRUE(result.Cancelled);
   EXPECT_FALSE(result.Error);
-  EXPECT_TRUE(result.Annotations.empty());
+  EXPECT_FALSE(result.Ok());
   EXPECT_EQ(chunks, 1u);
+  ASSERT_FALSE(result.Annotations.empty());
+  for (const Annotation& a : result.Annotations) EXPECT_LT(a.StartSample, kChunkSamples);
 }
 
 TEST(DecodeRun, RequestsThatCannotRunAreRefusedWithAReason) {
@@ -329,10 +331,6 @@ TEST(DecodeRun, RequestsThatCannotRunAreRefusedWithAReason) {
        ErrorKind::Usage, "annotations of 'spi' asked for, but it is in no decoder stack"},
       {"no time base", {{{Uart(0)}}, {}}, 4, ErrorKind::NoTimeBase,
        "the capture's frequency index 4 is none of the four known ones"},
-      {"decoder error before data", {{{Uart(0, 0)}}, {}}, 0, ErrorKind::Engine,
-       "the decoder did not start: ZeroDivisionError"},
-      {"decoder error in a later stack", {{{Uart(0)}, {Uart(1, 0)}}, {}}, 0, ErrorKind::Engine,
-       "the decoder did not start: ZeroDivisionError"},
   };
   for (const Case& c : cases) {
     const DecodeResult result = RunDecode(c.request, composer.Samples(), c.frequencyIndex);
@@ -344,38 +342,50 @@ TEST(DecodeRun, RequestsThatCannotRunAreRefusedWithAReason) {
   }
 }
 
-TEST(DecodeRun, ADecoderFailingPartWayGivesAnErrorAndNoAnnotations) {
+// A decoder that fails keeps what it reported before, and the others run to the end.
+TEST(DecodeRun, ADecoderFailingPartWayKeepsWhatCameBeforeAndTheOthersRunOn) {
   ASSERT_EQ(kFixtureDecoders, 0);
   SignalComposer composer;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 3000; ++i) {  // a rising edge on ch1 at 50, 150, ... 299950
     composer.Set(0, i % 2 == 1);
     composer.Hold(50);
   }
-  const DecodeRequest fine{{{{"korvex_fault", {{"data", 0}}, {{"fail_at", std::int64_t{1'000'000}}}}}}, {}};
-  const DecodeResult whole = RunDecode(fine, composer.Samples(), 0);
-  ASSERT_TRUE(whole.Ok()) << whole.Error->Message;
+  const auto fault = [](std::int64_t failAt) {
+    return DecoderStack{{"korvex_fault", {{"data", 0}}, {{"fail_at", failAt}}}};
+  };
+  const DecodeResult whole = RunDecode({{fault(1'000'000)}, {}}, composer.Samples(), 0);
+  ASSERT_TRUE(whole.Ok()) << (whole.Error ? whole.Error->Message : "");
   EXPECT_EQ(whole.Annotations.size(), 1500u);
 
-  const DecodeRequest faulty{{{{"korvex_fault", {{"data", 0}}, {{"fail_at", std::int64_t{70'000}}}}}}, {}};
-  const DecodeResult failed = RunDecode(faulty, composer.Samples(), 0);
-  ASSERT_TRUE(failed.Error);
-  EXPECT_EQ(failed.Error->Kind, ErrorKind::Engine);
-  EXPECT_NE(failed.Error->Message.find("fault injected at sample 70050"), std::string::npos)
-      << failed.Error->Message;
-  EXPECT_TRUE(failed.Annotations.empty()) << "nothing of a failed run is kept";
+  // Failing in the second chunk, beside a stack that does not fail.
+  const DecodeResult failed =
+      RunDecode({{fault(70'000), fault(1'000'000)}, {}}, composer.Samples(), 0);
+  ASSERT_FALSE(failed.Error) << failed.Error->Message;
+  EXPECT_FALSE(failed.Ok());
+  EXPECT_EQ(failed.Failures, (std::vector<DecoderFailure>{
+                                 {"korvex_fault-1", 70050,
+                                  "RuntimeError: fault injected at sample 70050", false}}));
+  std::vector<std::uint64_t> first, second;
+  for (const Annotation& a : failed.Annotations)
+    (a.Decoder == "korvex_fault-1" ? first : second).push_back(a.StartSample);
+  ASSERT_EQ(first.size(), 700u) << "the edges before the failure";
+  EXPECT_EQ(first.back(), 69950u);
+  EXPECT_EQ(second.size(), 1500u) << "the other stack to the end";
+  EXPECT_EQ(FailureText(failed.Failures[0]),
+            "korvex_fault-1 failed at sample 70050: RuntimeError: fault injected at sample 70050");
 
   // The engine goes on working after a decoder's failure.
-  EXPECT_TRUE(RunDecode(fine, composer.Samples(), 0).Ok());
+  EXPECT_TRUE(RunDecode({{fault(1'000'000)}, {}}, composer.Samples(), 0).Ok());
 }
 
 // A decoder higher up a stack fails inside the call of the one below it, which goes on: the
-// failure still ends the run, with its message and nothing kept.
-TEST(DecodeRun, AStackedDecoderFailingPartWayGivesAnErrorAndNoAnnotations) {
+// lower decoder's annotations are all kept, the upper one's up to its failure.
+TEST(DecodeRun, AStackedDecoderFailingPartWayKeepsTheLowerOnesAnnotations) {
   ASSERT_EQ(kFixtureDecoders, 0);
   SignalComposer composer(0xFF);
   std::vector<std::uint8_t> bytes(200);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
-  AppendUart(composer, 0, kUartBitAt2MHz, bytes, 40);
+  const std::vector<Placed> frames = AppendUart(composer, 0, kUartBitAt2MHz, bytes, 40);
   const auto stack = [](std::int64_t failAfter) {
     return DecodeRequest{
         {{Uart(0), {"korvex_stacked_fault", {}, {{"fail_after", failAfter}}}}}, {}};
@@ -385,12 +395,48 @@ TEST(DecodeRun, AStackedDecoderFailingPartWayGivesAnErrorAndNoAnnotations) {
   EXPECT_EQ(OfClass(whole, "korvex_stacked_fault", "byte").size(), bytes.size());
 
   const DecodeResult failed = RunDecode(stack(150), composer.Samples(), 0);
-  ASSERT_TRUE(failed.Error);
-  EXPECT_EQ(failed.Error->Kind, ErrorKind::Engine);
-  EXPECT_NE(failed.Error->Message.find("fault injected after 150 bytes"), std::string::npos)
-      << failed.Error->Message;
-  EXPECT_TRUE(failed.Annotations.empty()) << "nothing of a failed run is kept";
+  ASSERT_FALSE(failed.Error) << failed.Error->Message;
+  ASSERT_EQ(failed.Failures.size(), 1u);
+  const DecoderFailure& failure = failed.Failures[0];
+  EXPECT_EQ(failure.Decoder, "korvex_stacked_fault");
+  EXPECT_EQ(failure.Reason, "RuntimeError: fault injected after 150 bytes");
+  EXPECT_FALSE(failure.AtStart);
+  // Where UART had got to when it handed the 151st byte up: inside that frame.
+  EXPECT_GE(failure.Sample, frames[150].Start);
+  EXPECT_LE(failure.Sample, frames[150].End);
+  std::vector<Annotation> uart;
+  for (const Annotation& a : failed.Annotations)
+    if (a.Decoder == "uart") uart.push_back(a);
+  std::vector<Annotation> uartWhole;
+  for (const Annotation& a : whole.Annotations)
+    if (a.Decoder == "uart") uartWhole.push_back(a);
+  EXPECT_EQ(uart, uartWhole);
+  const std::vector<Annotation> kept = OfClass(failed, "korvex_stacked_fault", "byte");
+  ASSERT_EQ(kept.size(), 150u);
+  EXPECT_EQ(kept.back().Texts.front(), "95");
   EXPECT_TRUE(RunDecode(stack(1000), composer.Samples(), 0).Ok());
+}
+
+// A value a decoder cannot start with is told by the option's name, not by Python's words; the
+// other stacks decode as ever.
+TEST(DecodeRun, ADecoderThatDoesNotStartIsToldByItsOption) {
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kUartBitAt2MHz, {0x31, 0x32}, 20);
+  const DecodeResult alone = RunDecode({{{Uart(0, 0)}}, {}}, composer.Samples(), 0);
+  ASSERT_FALSE(alone.Error) << alone.Error->Message;
+  EXPECT_EQ(alone.Failures,
+            (std::vector<DecoderFailure>{{"uart", 0, "does not start with Baud rate 0", true}}));
+  EXPECT_TRUE(alone.Annotations.empty());
+  EXPECT_EQ(FailureText(alone.Failures[0]), "uart does not start with Baud rate 0");
+
+  const DecodeResult beside =
+      RunDecode({{{Uart(0)}, {Uart(1, 0)}}, {{"uart", {0}}}}, composer.Samples(), 0);
+  ASSERT_FALSE(beside.Error) << beside.Error->Message;
+  EXPECT_EQ(beside.Failures,
+            (std::vector<DecoderFailure>{{"uart-2", 0, "does not start with Baud rate 0", true}}));
+  std::vector<std::string> texts;
+  for (const Annotation& a : beside.Annotations) texts.push_back(a.Decoder + " " + a.Texts[0]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"uart-1 31", "uart-1 32"}));
 }
 
 }  // namespace
