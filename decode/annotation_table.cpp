@@ -7,10 +7,10 @@
 
 namespace kvx::decode {
 
-void AnnotationTable::SetAnnotations(std::vector<Annotation> annotations, std::uint32_t periodNs,
-                                     std::int32_t frequencyIndex) {
+void AnnotationTable::SetAnnotations(std::shared_ptr<const AnnotationStore> annotations,
+                                     std::uint32_t periodNs, std::int32_t frequencyIndex) {
   beginResetModel();
-  annotations_ = std::move(annotations);
+  annotations_ = annotations ? std::move(annotations) : std::make_shared<const AnnotationStore>();
   periodNs_ = periodNs;
   frequencyIndex_ = frequencyIndex;
   endResetModel();
@@ -25,7 +25,7 @@ QString AnnotationTable::Time(std::uint64_t sample) const {
 }
 
 int AnnotationTable::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(annotations_.size());
+  return parent.isValid() ? 0 : static_cast<int>(annotations_->Size());
 }
 
 int AnnotationTable::columnCount(const QModelIndex& parent) const {
@@ -34,20 +34,24 @@ int AnnotationTable::columnCount(const QModelIndex& parent) const {
 
 QVariant AnnotationTable::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const Annotation& a = annotations_[static_cast<std::size_t>(index.row())];
+  const auto i = static_cast<std::size_t>(index.row());
+  const AnnotationStore& a = *annotations_;
+  const auto text = [](std::string_view t) {
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+  };
   if (role == Qt::ToolTipRole && index.column() == TextColumn) {
     QStringList texts;
-    for (const std::string& text : a.Texts) texts << QString::fromStdString(text);
+    for (std::size_t k = 0; k < a.TextCount(i); ++k) texts << text(a.Text(i, k));
     return texts.join(QLatin1Char('\n'));
   }
   if (role == Qt::TextAlignmentRole && index.column() <= EndColumn)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
-    case StartColumn: return Time(a.StartSample);
-    case EndColumn: return Time(a.EndSample);
-    case ClassColumn: return QString::fromStdString(a.Class);
-    case TextColumn: return a.Texts.empty() ? QString() : QString::fromStdString(a.Texts.front());
+    case StartColumn: return Time(a.Start(i));
+    case EndColumn: return Time(a.End(i));
+    case ClassColumn: return text(a.Class(i));
+    case TextColumn: return a.TextCount(i) == 0 ? QString() : text(a.Text(i, 0));
     default: return {};
   }
 }

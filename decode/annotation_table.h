@@ -4,9 +4,9 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
-#include "decode/annotation.h"
+#include "decode/annotation_store.h"
 
 namespace kvx::decode {
 
@@ -17,9 +17,10 @@ class AnnotationTable : public QAbstractTableModel {
 
   using QAbstractTableModel::QAbstractTableModel;
 
-  void SetAnnotations(std::vector<Annotation> annotations, std::uint32_t periodNs,
+  void SetAnnotations(std::shared_ptr<const AnnotationStore> annotations, std::uint32_t periodNs,
                       std::int32_t frequencyIndex);
-  const std::vector<Annotation>& Annotations() const { return annotations_; }
+  const AnnotationStore& Annotations() const { return *annotations_; }
+  std::shared_ptr<const AnnotationStore> SharedAnnotations() const { return annotations_; }
   std::uint32_t PeriodNs() const { return periodNs_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +32,7 @@ class AnnotationTable : public QAbstractTableModel {
  private:
   QString Time(std::uint64_t sample) const;
 
-  std::vector<Annotation> annotations_;
+  std::shared_ptr<const AnnotationStore> annotations_ = std::make_shared<const AnnotationStore>();
   std::uint32_t periodNs_ = 500;
   std::int32_t frequencyIndex_ = 0;
 };

@@ -236,12 +236,17 @@ void DecodeWindow::StartRun(StackedDecoder decoder, const QString& message) {
   for (const auto& [channel, index] : decoder.Channels) rememberedChannels_[channel] = index;
   // What was shown belongs to the capture or the settings before: it goes at once.
   model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
+  outcome_ = {};
   ShowInForm(*lastRun_);
   progress_->setValue(0);
   progress_->setVisible(true);
   SetStatus(message.arg(capture.Samples->size()));
   const std::string id = decoder.Id;
-  job_->Start(DecodeRequest{{DecoderStack{std::move(decoder)}}, {{id, {}}}}, capture);
+  std::vector<std::pair<std::string, DecoderInfo>> describe;
+  if (const auto info = std::ranges::find(decoders_, id, &DecoderInfo::Id); info != decoders_.end())
+    describe.emplace_back(id, *info);
+  job_->Start(DecodeRequest{{DecoderStack{std::move(decoder)}}, {{id, {}}}}, capture,
+              std::move(describe), maxAnnotations_);
 }
 
 void DecodeWindow::ShowInForm(const StackedDecoder& decoder) {
@@ -258,14 +263,16 @@ void DecodeWindow::ShowInForm(const StackedDecoder& decoder) {
   settings_->SetDecoder(*info, decoder.Channels, decoder.Options);
 }
 
-void DecodeWindow::Finished(const DecodeResult& result) {
+void DecodeWindow::Finished(const DecodeRunResult& result) {
   progress_->setVisible(false);
   const auto decoder = std::ranges::find(decoders_, lastRun_ ? lastRun_->Id : "", &DecoderInfo::Id);
-  if (result.Error) {
+  const RunOutcome& outcome = result.Outcome;
+  if (outcome.Error) {
     model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
-    SetStatus(QStringLiteral("Not decoded: %1").arg(Text(result.Error->Message)));
+    SetStatus(QStringLiteral("Not decoded: %1").arg(Text(outcome.Error->Message)));
     return;
   }
+  outcome_ = outcome;
   model_->SetAnnotations(result.Annotations, runPeriodNs_, runFrequencyIndex_);
   if (decoder != decoders_.end()) ShowClasses(*decoder);
   ShowCount();
@@ -294,8 +301,14 @@ void DecodeWindow::FilterClasses() {
 void DecodeWindow::ShowCount() {
   const int all = model_->rowCount();
   const int shown = shown_->rowCount();
-  SetStatus(shown == all ? QStringLiteral("%1 annotations.").arg(all)
-                         : QStringLiteral("%1 of %2 annotations.").arg(shown).arg(all));
+  QString text = shown == all ? QStringLiteral("%1 annotations.").arg(all)
+                              : QStringLiteral("%1 of %2 annotations.").arg(shown).arg(all);
+  // How the run ended, when it did not decode everything.
+  if (outcome_.StoppedAfter)
+    text += QStringLiteral(" Decoding stopped after %1 annotations.").arg(*outcome_.StoppedAfter);
+  for (const DecoderFailure& failure : outcome_.Failures)
+    text += QLatin1Char(' ') + Text(FailureText(failure)) + QLatin1Char('.');
+  SetStatus(text);
 }
 
 void DecodeWindow::CaptureChanged() {
@@ -314,8 +327,8 @@ void DecodeWindow::CaptureChanged() {
 void DecodeWindow::CentreOnRow(const QModelIndex& index) {
   const QModelIndex source = shown_->mapToSource(index);
   if (!source.isValid()) return;
-  const Annotation& a = model_->Annotations().at(static_cast<std::size_t>(source.row()));
-  view_.CentreOn(static_cast<std::int32_t>(a.StartSample) * view_.Zoom());
+  const auto start = model_->Annotations().Start(static_cast<std::size_t>(source.row()));
+  view_.CentreOn(static_cast<std::int32_t>(start) * view_.Zoom());
 }
 
 bool DecodeWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -345,7 +358,7 @@ void DecodeWindow::SaveTable() {
     return;
   std::vector<Annotation> rows;
   for (int row = 0; row < shown_->rowCount(); ++row)
-    rows.push_back(model_->Annotations().at(
+    rows.push_back(model_->Annotations().ToAnnotation(
         static_cast<std::size_t>(shown_->mapToSource(shown_->index(row, 0)).row())));
   const std::string text = AnnotationsText(rows, model_->PeriodNs(), AnnotationFormat::Csv);
   if (!WriteCaptureFile(name->toStdString(),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/decode_job.h"
 #include "decode/decode_request.h"
 #include "decode/decode_run.h"
 
@@ -46,6 +47,8 @@ class DecodeWindow : public QWidget {
   void Run();
   // Saves the rows the table shows as CSV, asking for a file name.
   void SaveTable();
+  // The most annotations a run keeps (a test lowers it).
+  void SetMaxAnnotations(std::size_t count) { maxAnnotations_ = count; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -59,7 +62,7 @@ class DecodeWindow : public QWidget {
   void StartRun(StackedDecoder decoder, const QString& message);
   void ShowInForm(const StackedDecoder& decoder);
   void ShowTitle(const DecoderInfo& decoder);
-  void Finished(const DecodeResult& result);
+  void Finished(const DecodeRunResult& result);
   void ShowClasses(const DecoderInfo& decoder);
   void FilterClasses();
   void ShowCount();
@@ -73,6 +76,8 @@ class DecodeWindow : public QWidget {
   std::optional<StackedDecoder> lastRun_;
   std::uint32_t runPeriodNs_ = 500;
   std::int32_t runFrequencyIndex_ = 0;
+  RunOutcome outcome_;
+  std::size_t maxAnnotations_ = kMaxKeptAnnotations;  // of the run the table shows
 
   QLineEdit* filter_;
   QTreeWidget* list_;

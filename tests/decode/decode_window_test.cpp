@@ -174,9 +174,9 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
   d.f.form->ScrollBox1->SetHorzPosition(0);
   FormView& view = d.additions->View();
   const std::int32_t x = static_cast<std::int32_t>(
-      model->Annotations().at(static_cast<std::size_t>(
-          static_cast<const QSortFilterProxyModel*>(table->model())->mapToSource(last).row()))
-          .StartSample * 8);
+      model->Annotations().Start(static_cast<std::size_t>(
+          static_cast<const QSortFilterProxyModel*>(table->model())->mapToSource(last).row())) *
+      8);
   view.CentreOn(x);
   const int expected = d.f.form->ScrollBox1->HorzPosition();
   ASSERT_GT(expected, 0);
@@ -291,6 +291,36 @@ TEST(DecodeWindow, ANewCaptureRunsTheShownDecoderAgainAndTheFormFollows) {
   const QStringList shown = d.Column(w, AnnotationTable::ClassColumn);
   EXPECT_FALSE(shown.isEmpty());
   EXPECT_EQ(d.Status(w), QStringLiteral("%1 annotations.").arg(shown.size()));
+}
+
+// CAN on a line that is not CAN reports annotation after annotation: the run stops at the
+// bound, keeps what it has and says so; a run closed while it goes on leaves nothing behind.
+TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
+  DecodeFixture d;
+  SampleBuffer noise(32768);
+  std::uint32_t state = 12345;
+  for (Sample& s : noise) {
+    state = state * 1664525u + 1013904223u;
+    s = static_cast<Sample>(state >> 24);
+  }
+  Install(d.f, noise, 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  w->SetMaxAnnotations(5000);
+  d.Choose(w, QStringLiteral("can"));
+  d.SetChannel(w, "can_rx", 0);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("5000 annotations."))) << d.Status(w).toStdString();
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("stopped after 5000 annotations")))
+      << d.Status(w).toStdString();
+  EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 5000);
+  EXPECT_EQ(*d.additions->View().Capture().Samples, noise) << "the capture stays as it was";
+
+  w->SetMaxAnnotations(kMaxKeptAnnotations);
+  w->Run();
+  w->close();
+  QTest::qWait(1000);
+  EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 0);
+  EXPECT_FALSE(d.Status(w).contains(QLatin1String("annotations"))) << d.Status(w).toStdString();
 }
 
 TEST(DecodeWindow, ReportsWhatCannotBeDecodedAndCancelsOnClose) {
