@@ -50,6 +50,7 @@ QVariant AnnotationTable::data(const QModelIndex& index, int role) const {
   switch (index.column()) {
     case StartColumn: return Time(a.Start(i));
     case EndColumn: return Time(a.End(i));
+    case DecoderColumn: return text(a.Decoder(i));
     case ClassColumn: return text(a.Class(i));
     case TextColumn: return a.TextCount(i) == 0 ? QString() : text(a.Text(i, 0));
     default: return {};
@@ -61,6 +62,7 @@ QVariant AnnotationTable::headerData(int section, Qt::Orientation orientation, i
   switch (section) {
     case StartColumn: return QStringLiteral("Start");
     case EndColumn: return QStringLiteral("End");
+    case DecoderColumn: return QStringLiteral("Decoder");
     case ClassColumn: return QStringLiteral("Class");
     case TextColumn: return QStringLiteral("Text");
     default: return {};

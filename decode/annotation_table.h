@@ -13,7 +13,7 @@ namespace kvx::decode {
 class AnnotationTable : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum Column { StartColumn, EndColumn, ClassColumn, TextColumn, ColumnCount };
+  enum Column { StartColumn, EndColumn, DecoderColumn, ClassColumn, TextColumn, ColumnCount };
 
   using QAbstractTableModel::QAbstractTableModel;
 

@@ -25,6 +25,7 @@
 #include "decode/decode_job.h"
 #include "decode/decoder_settings.h"
 #include "decode/engine.h"
+#include "decode/remembered_decoders.h"
 #include "files/file_io.h"
 #include "platform/accessibility.h"
 #include "platform/ui_services.h"
@@ -54,6 +55,10 @@ DecodeWindow::DecodeWindow(FormView& view)
       title_(Named(new QLabel, "DecoderTitle")),
       settings_(Named(new DecoderSettings, "DecoderSettings")),
       run_(Named(new QPushButton(QStringLiteral("&Run")), "RunButton")),
+      add_(Named(new QPushButton(QStringLiteral("&Add")), "AddButton")),
+      remove_(Named(new QPushButton(QStringLiteral("Re&move")), "RemoveButton")),
+      upper_(Named(new QComboBox, "StackedDecoder")),
+      entries_(Named(new QTreeWidget, "DecoderEntries")),
       progress_(Named(new QProgressBar, "DecodeProgress")),
       status_(Named(new QLabel, "DecodeStatus")),
       classFilter_(Named(new QComboBox, "ClassFilter")),
@@ -72,24 +77,43 @@ DecodeWindow::DecodeWindow(FormView& view)
   list_->setHeaderLabels({QStringLiteral("Decoder"), QStringLiteral("Description")});
   list_->setRootIsDecorated(false);
   list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  entries_->setColumnCount(2);
+  entries_->setHeaderLabels(
+      {QStringLiteral("Decoders run (ticked: drawn on the diagram)"), QStringLiteral("Result")});
+  entries_->setRootIsDecorated(false);
+  entries_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  entries_->setToolTip(QStringLiteral(
+      "Every decoder of this list runs on each new capture. Choose one to edit it, tick it to "
+      "draw its annotations on the diagram."));
+  auto* entriesRow = new QHBoxLayout;
+  entriesRow->addWidget(entries_, 1);
+  entriesRow->addWidget(remove_, 0, Qt::AlignTop);
   auto* choose = new QWidget;
   auto* chooseLayout = new QVBoxLayout(choose);
   chooseLayout->setContentsMargins(0, 0, 0, 0);
   chooseLayout->addWidget(filter_);
-  chooseLayout->addWidget(list_);
+  chooseLayout->addWidget(list_, 2);
+  chooseLayout->addLayout(entriesRow, 1);
 
   title_->setWordWrap(true);
   progress_->setRange(0, 100);
   progress_->setVisible(false);
   status_->setWordWrap(true);
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  run_->setToolTip(QStringLiteral("Apply these settings to the chosen decoder and run the list"));
+  add_->setToolTip(QStringLiteral("Add this decoder to the list and run the list"));
   auto* runRow = new QHBoxLayout;
   runRow->addWidget(run_);
+  runRow->addWidget(add_);
   runRow->addWidget(progress_, 1);
+  auto* stackRow = new QHBoxLayout;
+  stackRow->addWidget(new QLabel(QStringLiteral("Stacked decoder:")));
+  stackRow->addWidget(upper_, 1);
   auto* setup = new QWidget;
   auto* setupLayout = new QVBoxLayout(setup);
   setupLayout->setContentsMargins(0, 0, 0, 0);
   setupLayout->addWidget(title_);
+  setupLayout->addLayout(stackRow);
   // A decoder with many options scrolls them rather than squeezing the results.
   auto* scroll = new QScrollArea;
   scroll->setWidget(settings_);
@@ -155,6 +179,24 @@ DecodeWindow::DecodeWindow(FormView& view)
   });
   connect(list_, &QTreeWidget::currentItemChanged, this, &DecodeWindow::ChooseDecoder);
   connect(run_, &QPushButton::clicked, this, &DecodeWindow::Run);
+  connect(add_, &QPushButton::clicked, this, &DecodeWindow::Add);
+  connect(remove_, &QPushButton::clicked, this, &DecodeWindow::Remove);
+  connect(entries_, &QTreeWidget::currentItemChanged, this, [this] {
+    const int index = entries_->indexOfTopLevelItem(entries_->currentItem());
+    if (index < 0 || index == current_) return;
+    current_ = index;
+    ShowInForm(decoderList_.at(static_cast<std::size_t>(index)));
+  });
+  connect(entries_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    const int index = entries_->indexOfTopLevelItem(item);
+    if (column != 0 || index < 0) return;
+    const bool shown = item->checkState(0) == Qt::Checked;
+    DecoderEntry& entry = decoderList_.at(static_cast<std::size_t>(index));
+    if (entry.Shown == shown) return;
+    entry.Shown = shown;
+    RememberDecoders(decoderList_);
+    emit ShownChanged();
+  });
   connect(save_, &QPushButton::clicked, this, &DecodeWindow::SaveTable);
   connect(classFilter_, &QComboBox::currentIndexChanged, this, [this] {
     FilterClasses();
@@ -167,6 +209,13 @@ DecodeWindow::DecodeWindow(FormView& view)
   connect(&view_, &FormView::CaptureChanged, this, &DecodeWindow::CaptureChanged);
 
   ShowDecoders();
+  decoderList_ = RememberedDecoders();
+  ShowEntries();
+  if (!decoderList_.empty()) {
+    current_ = 0;
+    ShowInForm(decoderList_.front());
+    if (!view_.Capture().Samples->empty()) StartRun(QStringLiteral("Decoding %1 samples..."));
+  }
 }
 
 DecodeWindow* DecodeWindow::Open(FormView& view) {
@@ -197,6 +246,7 @@ void DecodeWindow::ShowDecoders() {
   }
   list_->sortItems(0, Qt::AscendingOrder);
   run_->setEnabled(false);
+  add_->setEnabled(false);
   SetStatus(QStringLiteral("Choose a decoder."));
 }
 
@@ -211,47 +261,115 @@ void DecodeWindow::ChooseDecoder() {
   const std::string id = item != nullptr ? item->data(0, kIdRole).toString().toStdString() : "";
   const auto decoder = std::ranges::find(decoders_, id, &DecoderInfo::Id);
   run_->setEnabled(decoder != decoders_.end());
+  add_->setEnabled(decoder != decoders_.end());
   if (decoder == decoders_.end()) return;
   // What the user assigned so far is the best guess for channels of the same name.
   for (const auto& [channel, index] : settings_->Settings().Channels)
     rememberedChannels_[channel] = index;
   ShowTitle(*decoder);
   settings_->SetDecoder(*decoder, GuessChannels(*decoder, rememberedChannels_));
+  ShowUpperDecoders(*decoder, std::string());
+}
+
+DecoderEntry DecodeWindow::FormEntry() const {
+  DecoderEntry entry;
+  entry.Decoder = settings_->Settings();
+  const QString upper = upper_->currentData().toString();
+  if (!upper.isEmpty()) entry.Upper = StackedDecoder{upper.toStdString(), {}, {}};
+  return entry;
 }
 
 void DecodeWindow::Run() {
   if (!run_->isEnabled()) return;
-  StartRun(settings_->Settings(), QStringLiteral("Decoding %1 samples..."));
+  DecoderEntry entry = FormEntry();
+  if (current_ >= 0 && current_ < static_cast<int>(decoderList_.size())) {
+    entry.Shown = decoderList_[static_cast<std::size_t>(current_)].Shown;
+    decoderList_[static_cast<std::size_t>(current_)] = std::move(entry);
+  } else {
+    decoderList_.push_back(std::move(entry));
+    current_ = static_cast<int>(decoderList_.size()) - 1;
+  }
+  StartRun(QStringLiteral("Decoding %1 samples..."));
 }
 
-void DecodeWindow::StartRun(StackedDecoder decoder, const QString& message) {
+void DecodeWindow::Add() {
+  if (!run_->isEnabled()) return;
+  decoderList_.push_back(FormEntry());
+  current_ = static_cast<int>(decoderList_.size()) - 1;
+  StartRun(QStringLiteral("Decoding %1 samples..."));
+}
+
+void DecodeWindow::Remove() {
+  if (current_ < 0 || current_ >= static_cast<int>(decoderList_.size())) return;
+  decoderList_.erase(decoderList_.begin() + current_);
+  current_ = std::min(current_, static_cast<int>(decoderList_.size()) - 1);
+  if (current_ >= 0) ShowInForm(decoderList_[static_cast<std::size_t>(current_)]);
+  StartRun(QStringLiteral("Decoding %1 samples..."));
+}
+
+void DecodeWindow::ShowEntries() {
+  const QSignalBlocker quiet(entries_);
+  entries_->clear();
+  for (const DecoderEntry& entry : decoderList_) {
+    auto* item = new QTreeWidgetItem(entries_, {Text(StackText(entry)), QString()});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, entry.Shown ? Qt::Checked : Qt::Unchecked);
+    item->setToolTip(0, Text(StackText(entry)));
+  }
+  if (current_ >= 0 && current_ < entries_->topLevelItemCount())
+    entries_->setCurrentItem(entries_->topLevelItem(current_));
+  remove_->setEnabled(!decoderList_.empty());
+}
+
+void DecodeWindow::StartRun(const QString& message) {
+  job_->Cancel();
+  RememberDecoders(decoderList_);
+  ShowEntries();
+  ran_ = decoderList_;
+  ranNames_.clear();
+  model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
+  outcome_ = {};
+  emit ResultsChanged();
   const ShownCapture& capture = view_.Capture();
+  if (decoderList_.empty()) {
+    progress_->setVisible(false);
+    SetStatus(QStringLiteral("Choose a decoder."));
+    return;
+  }
   if (capture.Samples->empty()) {
     SetStatus(QStringLiteral("There is no capture to decode."));
     return;
   }
   runFrequencyIndex_ = static_cast<std::int32_t>(capture.Settings.FrequencyIndex);
   runPeriodNs_ = SamplePeriodNs(capture.Settings.FrequencyIndex).value_or(1);
-  lastRun_ = decoder;
-  for (const auto& [channel, index] : decoder.Channels) rememberedChannels_[channel] = index;
-  // What was shown belongs to the capture or the settings before: it goes at once.
-  model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
-  outcome_ = {};
-  ShowInForm(*lastRun_);
+  if (current_ >= 0) {
+    for (const auto& [channel, index] :
+         decoderList_[static_cast<std::size_t>(current_)].Decoder.Channels)
+      rememberedChannels_[channel] = index;
+    ShowInForm(decoderList_[static_cast<std::size_t>(current_)]);
+  }
   progress_->setValue(0);
   progress_->setVisible(true);
   SetStatus(message.arg(capture.Samples->size()));
-  const std::string id = decoder.Id;
+  DecodeRequest request = RequestOf(decoderList_);
+  ranNames_ = InstanceNames(request);
   std::vector<std::pair<std::string, DecoderInfo>> describe;
-  if (const auto info = std::ranges::find(decoders_, id, &DecoderInfo::Id); info != decoders_.end())
-    describe.emplace_back(id, *info);
-  job_->Start(DecodeRequest{{DecoderStack{std::move(decoder)}}, {{id, {}}}}, capture,
-              std::move(describe), maxAnnotations_);
+  for (std::size_t stack = 0; stack < request.Stacks.size(); ++stack)
+    for (std::size_t k = 0; k < request.Stacks[stack].size(); ++k)
+      if (const DecoderInfo* info = Info(request.Stacks[stack][k].Id))
+        describe.emplace_back(ranNames_[stack][k], *info);
+  job_->Start(std::move(request), capture, std::move(describe), maxAnnotations_);
 }
 
-void DecodeWindow::ShowInForm(const StackedDecoder& decoder) {
-  const auto info = std::ranges::find(decoders_, decoder.Id, &DecoderInfo::Id);
-  if (info == decoders_.end()) return;
+const DecoderInfo* DecodeWindow::Info(const std::string& id) const {
+  const auto info = std::ranges::find(decoders_, id, &DecoderInfo::Id);
+  return info == decoders_.end() ? nullptr : &*info;
+}
+
+void DecodeWindow::ShowInForm(const DecoderEntry& entry) {
+  const StackedDecoder& decoder = entry.Decoder;
+  const DecoderInfo* info = Info(decoder.Id);
+  if (info == nullptr) return;
   {
     const QSignalBlocker quiet(list_);
     for (int i = 0; i < list_->topLevelItemCount(); ++i)
@@ -260,12 +378,22 @@ void DecodeWindow::ShowInForm(const StackedDecoder& decoder) {
   }
   ShowTitle(*info);
   run_->setEnabled(true);
+  add_->setEnabled(true);
   settings_->SetDecoder(*info, decoder.Channels, decoder.Options);
+  ShowUpperDecoders(*info, entry.Upper ? entry.Upper->Id : std::string());
+}
+
+void DecodeWindow::ShowUpperDecoders(const DecoderInfo& bottom, const std::string& chosen) {
+  const QSignalBlocker quiet(upper_);
+  upper_->clear();
+  upper_->addItem(QStringLiteral("(none)"), QString());
+  for (const std::string& id : UpperDecoders(bottom, decoders_))
+    upper_->addItem(Text(id), Text(id));
+  upper_->setCurrentIndex(std::max(0, upper_->findData(Text(chosen))));
 }
 
 void DecodeWindow::Finished(const DecodeRunResult& result) {
   progress_->setVisible(false);
-  const auto decoder = std::ranges::find(decoders_, lastRun_ ? lastRun_->Id : "", &DecoderInfo::Id);
   const RunOutcome& outcome = result.Outcome;
   if (outcome.Error) {
     model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
@@ -274,19 +402,43 @@ void DecodeWindow::Finished(const DecodeRunResult& result) {
   }
   outcome_ = outcome;
   model_->SetAnnotations(result.Annotations, runPeriodNs_, runFrequencyIndex_);
-  if (decoder != decoders_.end()) ShowClasses(*decoder);
+  table_->setColumnHidden(AnnotationTable::DecoderColumn, ran_.size() < 2);
+  ShowClasses();
+  ShowResults();
   ShowCount();
   table_->resizeColumnsToContents();
+  emit ResultsChanged();
 }
 
-void DecodeWindow::ShowClasses(const DecoderInfo& decoder) {
+void DecodeWindow::ShowResults() {
+  for (std::size_t e = 0; e < ran_.size() && e < ranNames_.size(); ++e) {
+    QTreeWidgetItem* item = entries_->topLevelItem(static_cast<int>(e));
+    if (item == nullptr) continue;
+    QStringList notes;
+    for (const DecoderFailure& failure : outcome_.Failures)
+      if (std::ranges::find(ranNames_[e], failure.Decoder) != ranNames_[e].end())
+        notes << Text(FailureText(failure));
+    if (outcome_.StoppedAfter)
+      notes << QStringLiteral("stopped after %1 annotations").arg(*outcome_.StoppedAfter);
+    item->setText(1,
+                  notes.isEmpty() ? QStringLiteral("decoded") : notes.join(QStringLiteral("; ")));
+    item->setToolTip(1, item->text(1));
+    if (!notes.isEmpty()) item->setForeground(1, QBrush(QColor(0xB0, 0x40, 0x00)));
+  }
+}
+
+void DecodeWindow::ShowClasses() {
   const QString kept = classFilter_->currentData().toString();
   {
     const QSignalBlocker quiet(classFilter_);
     classFilter_->clear();
     classFilter_->addItem(QStringLiteral("All classes"), QString());
-    for (const AnnotationClass& cls : decoder.Classes)
-      classFilter_->addItem(Text(cls.Id + " (" + cls.Description + ")"), Text(cls.Id));
+    for (const DecoderStack& stack : RequestOf(ran_).Stacks)
+      for (const StackedDecoder& decoder : stack)
+        if (const DecoderInfo* info = Info(decoder.Id))
+          for (const AnnotationClass& cls : info->Classes)
+            if (classFilter_->findData(Text(cls.Id)) < 0)
+              classFilter_->addItem(Text(cls.Id + " (" + cls.Description + ")"), Text(cls.Id));
     classFilter_->setCurrentIndex(std::max(0, classFilter_->findData(kept)));
   }
   FilterClasses();
@@ -317,11 +469,11 @@ void DecodeWindow::CaptureChanged() {
   job_->Cancel();
   progress_->setVisible(false);
   model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
-  if (!lastRun_) {
+  if (decoderList_.empty()) {
     SetStatus(QStringLiteral("A new capture is on screen."));
     return;
   }
-  StartRun(*lastRun_, QStringLiteral("Decoding the new capture..."));
+  StartRun(QStringLiteral("Decoding the new capture..."));
 }
 
 void DecodeWindow::CentreOnRow(const QModelIndex& index) {
@@ -371,10 +523,14 @@ void DecodeWindow::SaveTable() {
 void DecodeWindow::closeEvent(QCloseEvent* event) {
   job_->Cancel();
   progress_->setVisible(false);
-  if (!lastRun_ || model_->rowCount() == 0) SetStatus(QString());
+  if (model_->rowCount() == 0) SetStatus(QString());
   QWidget::closeEvent(event);
 }
 
 void DecodeWindow::SetStatus(const QString& text) { status_->setText(text); }
+
+std::shared_ptr<const AnnotationStore> DecodeWindow::Results() const {
+  return model_->SharedAnnotations();
+}
 
 }  // namespace kvx::decode

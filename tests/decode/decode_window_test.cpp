@@ -26,6 +26,7 @@
 #include "decode/annotation_table.h"
 #include "decode/composed_signals.h"
 #include "decode/decode_window.h"
+#include "decode/remembered_decoders.h"
 #include "platform/scroll_box.h"
 #include "support/form_fixture.h"
 #include "view/label_column_menu.h"
@@ -33,6 +34,7 @@
 namespace kvx::decode {
 namespace {
 
+using kvx::testing::AppendI2cWrite;
 using kvx::testing::AppendUart;
 using kvx::testing::FormFixture;
 using kvx::testing::SignalComposer;
@@ -321,6 +323,70 @@ TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
   QTest::qWait(1000);
   EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 0);
   EXPECT_FALSE(d.Status(w).contains(QLatin1String("annotations"))) << d.Status(w).toStdString();
+}
+
+// UART on ch1, I2C with an EEPROM stacked on it on ch7 and ch8: both run on each capture, the
+// table tells them apart, and the list comes back with the next start of the program.
+TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, {0x41}, 40);
+  AppendI2cWrite(composer, 6, 7, 10, 0x50, {0x00, 0x10, 0x7A});
+  composer.Hold(40);
+  const SampleBuffer capture = composer.Samples();
+  std::vector<DecoderEntry> list;
+  {
+    DecodeFixture d;
+    Install(d.f, capture, 0);
+    DecodeWindow* w = d.OpenByShortcut();
+    d.Choose(w, QStringLiteral("uart"));
+    d.SetChannel(w, "rx", 0);
+    w->Run();
+    d.Choose(w, QStringLiteral("i2c"));
+    d.SetChannel(w, "scl", 6);
+    d.SetChannel(w, "sda", 7);
+    auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
+    ASSERT_GE(upper->findData(QStringLiteral("eeprom24xx")), 0);
+    upper->setCurrentIndex(upper->findData(QStringLiteral("eeprom24xx")));
+    QTest::mouseClick(d.Child<QPushButton>(w, "AddButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String("annotations.")); },
+                                kDecodeWaitMs))
+        << d.Status(w).toStdString();
+    ASSERT_EQ(w->Decoders().size(), 2u);
+    const QStringList decoders = d.Column(w, AnnotationTable::DecoderColumn);
+    for (const char* name : {"uart", "i2c", "eeprom24xx"})
+      EXPECT_TRUE(decoders.contains(QLatin1String(name))) << name;
+    EXPECT_FALSE(d.Child<QTableView>(w, "ResultsTable")->isColumnHidden(AnnotationTable::DecoderColumn));
+    EXPECT_TRUE(d.Column(w, AnnotationTable::TextColumn).contains(QStringLiteral("41")));
+
+    // uart hidden from the diagram; the list as it stands is what the next start finds.
+    auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
+    entries->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    list = w->Decoders();
+    EXPECT_FALSE(list[0].Shown);
+    EXPECT_TRUE(list[1].Shown);
+    ASSERT_TRUE(list[1].Upper.has_value());
+  }
+  DecodeFixture again;
+  auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+  ASSERT_NE(w, nullptr) << "made at start-up for the remembered list";
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->Decoders(), list);
+  Install(again.f, capture, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again.Status(w).endsWith(QLatin1String("annotations.")); },
+                              kDecodeWaitMs))
+      << again.Status(w).toStdString();
+  EXPECT_TRUE(again.Column(w, AnnotationTable::DecoderColumn).contains(QStringLiteral("eeprom24xx")));
+
+  // One decoder left: no Decoder column.
+  auto* entries = again.Child<QTreeWidget>(w, "DecoderEntries");
+  entries->setCurrentItem(entries->topLevelItem(1));
+  w->Remove();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again.Status(w).endsWith(QLatin1String("annotations.")); },
+                              kDecodeWaitMs));
+  EXPECT_EQ(w->Decoders().size(), 1u);
+  EXPECT_TRUE(again.Child<QTableView>(w, "ResultsTable")->isColumnHidden(AnnotationTable::DecoderColumn));
+  EXPECT_EQ(RememberedDecoders(), w->Decoders());
+  RememberDecoders({});
 }
 
 TEST(DecodeWindow, ReportsWhatCannotBeDecodedAndCancelsOnClose) {
