@@ -7,10 +7,13 @@
 // itself out: the main window makes a FormWindowView (app/form_window_view.h), a test makes a
 // view of its own.
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "capture/row_layout.h"
@@ -95,6 +98,19 @@ class FormView : public QObject {
   // Paints the diagram again, e.g. when what the painter draws changed.
   virtual void RepaintDiagram() const = 0;
 
+  // What a tool tip over the diagram says where an addition draws something of its own: the
+  // text and the paint-box area it stays for while the pointer does. The measurements under the
+  // pointer give way to it there.
+  struct DiagramTip {
+    QString Text;
+    QRect Area;
+  };
+  using DiagramTipSource = std::function<std::optional<DiagramTip>(QPoint)>;
+  void SetDiagramTip(DiagramTipSource source) { tip_ = std::move(source); }
+  std::optional<DiagramTip> DiagramTipAt(QPoint point) const {
+    return tip_ ? tip_(point) : std::nullopt;
+  }
+
  signals:
   // The capture on screen changed (after the window's CaptureInstalled, and only when the new
   // capture has samples).
@@ -108,6 +124,7 @@ class FormView : public QObject {
 
  private:
   DiagramPainter painter_;
+  DiagramTipSource tip_;
 };
 
 }  // namespace kvx

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include "decode/channel_guess.h"
 #include "decode/decode_job.h"
 #include "decode/decoder_settings.h"
+#include "decode/diagram_annotations.h"
 #include "decode/engine.h"
 #include "decode/remembered_decoders.h"
 #include "files/file_io.h"
@@ -66,7 +68,8 @@ DecodeWindow::DecodeWindow(FormView& view)
       save_(Named(new QPushButton(QStringLiteral("&Save CSV...")), "SaveCsvButton")),
       model_(new AnnotationTable(this)),
       shown_(new QSortFilterProxyModel(this)),
-      job_(new DecodeJob(this)) {
+      job_(new DecodeJob(this)),
+      diagram_(new DiagramAnnotations(view, *this)) {
   setObjectName(QStringLiteral("DecodeWindow"));
   setWindowTitle(QStringLiteral("Decode"));
   InstallAccessibleInterfaces();
@@ -194,6 +197,12 @@ DecodeWindow::DecodeWindow(FormView& view)
     DecoderEntry& entry = decoderList_.at(static_cast<std::size_t>(index));
     if (entry.Shown == shown) return;
     entry.Shown = shown;
+    // The run of the list as it is shows or hides the same decoder at once.
+    if (static_cast<std::size_t>(index) < ran_.size()) {
+      DecoderEntry ran = ran_[static_cast<std::size_t>(index)];
+      ran.Shown = shown;
+      if (ran == entry) ran_[static_cast<std::size_t>(index)].Shown = shown;
+    }
     RememberDecoders(decoderList_);
     emit ShownChanged();
   });
@@ -203,6 +212,17 @@ DecodeWindow::DecodeWindow(FormView& view)
     ShowCount();
   });
   connect(table_, &QTableView::doubleClicked, this, &DecodeWindow::CentreOnRow);
+  // The chosen row is centred in the diagram and its box marked; a click on a box chooses its
+  // row without moving the diagram.
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            const QModelIndex source = shown_->mapToSource(current);
+            diagram_->Highlight(source.isValid() ? std::optional<std::size_t>(
+                                                       static_cast<std::size_t>(source.row()))
+                                                 : std::nullopt);
+            if (!choosingFromDiagram_) CentreOnRow(current);
+          });
+  view_.Diagram().installEventFilter(this);
   table_->installEventFilter(this);
   connect(job_, &DecodeJob::Progress, progress_, &QProgressBar::setValue);
   connect(job_, &DecodeJob::Finished, this, &DecodeWindow::Finished);
@@ -350,7 +370,7 @@ void DecodeWindow::StartRun(const QString& message) {
   }
   progress_->setValue(0);
   progress_->setVisible(true);
-  SetStatus(message.arg(capture.Samples->size()));
+  SetStatus(message.contains(QLatin1String("%1")) ? message.arg(capture.Samples->size()) : message);
   DecodeRequest request = RequestOf(decoderList_);
   ranNames_ = InstanceNames(request);
   std::vector<std::pair<std::string, DecoderInfo>> describe;
@@ -483,7 +503,27 @@ void DecodeWindow::CentreOnRow(const QModelIndex& index) {
   view_.CentreOn(static_cast<std::int32_t>(start) * view_.Zoom());
 }
 
+void DecodeWindow::ChooseRow(std::size_t annotation) {
+  QModelIndex row = shown_->mapFromSource(model_->index(static_cast<int>(annotation), 0));
+  if (!row.isValid()) {
+    // Filtered out of the table: the filter gives way.
+    classFilter_->setCurrentIndex(0);
+    row = shown_->mapFromSource(model_->index(static_cast<int>(annotation), 0));
+  }
+  choosingFromDiagram_ = true;
+  table_->setCurrentIndex(row);
+  table_->scrollTo(row);
+  choosingFromDiagram_ = false;
+}
+
 bool DecodeWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &view_.Diagram() && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton)
+      if (const std::optional<std::size_t> i = diagram_->AnnotationAt(press->position().toPoint()))
+        ChooseRow(*i);
+    return false;  // the diagram's own handlers go on as always
+  }
   if (watched == table_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&

@@ -34,6 +34,7 @@ namespace kvx::decode {
 
 class AnnotationTable;
 class DecodeJob;
+class DiagramAnnotations;
 class DecoderSettings;
 
 class DecodeWindow : public QWidget {
@@ -96,6 +97,14 @@ class DecodeWindow : public QWidget {
   void ShowCount();
   void CaptureChanged();
   void CentreOnRow(const QModelIndex& index);
+  // Selects the table row of an annotation (an index into the results) without moving the
+  // diagram.
+  void ChooseRow(std::size_t annotation);
+
+ public:
+  DiagramAnnotations& Diagram() const { return *diagram_; }
+
+ private:
   void SetStatus(const QString& text);
 
   FormView& view_;
@@ -127,6 +136,8 @@ class DecodeWindow : public QWidget {
   AnnotationTable* model_;
   QSortFilterProxyModel* shown_;
   DecodeJob* job_;
+  DiagramAnnotations* diagram_;
+  bool choosingFromDiagram_ = false;
 };
 
 }  // namespace kvx::decode

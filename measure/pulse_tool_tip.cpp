@@ -31,6 +31,9 @@ PulseToolTip::PulseToolTip(FormView& view) : QObject(&view), view_(view), rest_(
 }
 
 std::optional<PulseToolTip::Tip> PulseToolTip::TipAt(QPoint point) {
+  // Over decoded annotations drawn on the diagram, the tip tells of them.
+  if (const std::optional<FormView::DiagramTip> drawn = view_.DiagramTipAt(point))
+    return Tip{drawn->Text, drawn->Area};
   const ShownCapture& capture = view_.Capture();
   const std::int32_t zoom = view_.Zoom();
   const RowLayout layout = view_.Layout();

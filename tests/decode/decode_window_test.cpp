@@ -26,6 +26,8 @@
 #include "decode/annotation_table.h"
 #include "decode/composed_signals.h"
 #include "decode/decode_window.h"
+#include "decode/diagram_annotations.h"
+#include "measure/pulse_tool_tip.h"
 #include "decode/remembered_decoders.h"
 #include "platform/scroll_box.h"
 #include "support/form_fixture.h"
@@ -387,6 +389,132 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
   EXPECT_TRUE(again.Child<QTableView>(w, "ResultsTable")->isColumnHidden(AnnotationTable::DecoderColumn));
   EXPECT_EQ(RememberedDecoders(), w->Decoders());
   RememberDecoders({});
+}
+
+// The paint-box rectangles where a shown decoder may draw: each drawn annotation's samples at
+// the zoom, in the band of its drawn row.
+struct DrawnArea {
+  QRect Area;
+  TColor Fill;
+};
+std::vector<DrawnArea> DrawnAreas(DecodeWindow* w, std::int32_t zoom, TColor background) {
+  const DiagramAnnotations& diagram = w->Diagram();
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  std::vector<DrawnArea> areas;
+  for (std::size_t i = 0; i < store->Size(); ++i)
+    for (std::size_t r = 0; r < diagram.Rows().size(); ++r)
+      if (diagram.Rows()[r].Decoder == store->Decoder(i) && diagram.Rows()[r].Row == store->Row(i)) {
+        const Rect band = diagram.Band(r);
+        areas.push_back({QRect(QPoint(static_cast<int>(store->Start(i)) * zoom, band.Top),
+                               QPoint(static_cast<int>(store->End(i)) * zoom - 1, band.Bottom - 1)),
+                         AnnotationColor(store->Class(i), background)});
+      }
+  return areas;
+}
+
+// Compares the diagram with the picture before anything was drawn on it: every changed pixel
+// lies in the area of a drawn annotation, and each box fully in view is filled from its first
+// sample's column to its last (the column at its right end parts it from its neighbour).
+void ExpectBoxesOnly(FormFixture& f, DecodeWindow* w, const QImage& before, std::int32_t zoom) {
+  const QImage after = f.form->PaintBox1->VisibleImage();
+  const QRect shown = f.form->PaintBox1->ImageRect();
+  ASSERT_EQ(after.size(), before.size());
+  const std::vector<DrawnArea> areas = DrawnAreas(w, zoom, f.form->ScrollBox1->Color());
+  int outside = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x)
+      if (after.pixel(x, y) != before.pixel(x, y)) {
+        const QPoint p = QPoint(x, y) + shown.topLeft();
+        if (std::ranges::none_of(areas, [&](const DrawnArea& a) { return a.Area.contains(p); }))
+          ++outside;
+      }
+  EXPECT_EQ(outside, 0) << "pixels changed outside the drawn annotations";
+  int boxes = 0;
+  for (const auto& [a, fill] : areas) {
+    if (!shown.contains(a)) continue;
+    ++boxes;
+    EXPECT_EQ(f.Pixel(a.left(), a.top()), fill) << a.left();
+    EXPECT_EQ(f.Pixel(a.right() - 1, a.top()), fill) << a.right();
+    EXPECT_EQ(f.Pixel(a.left(), a.top() - 1), FromPixel(before.pixel(a.left() - shown.left(),
+                                                                      a.top() - 1 - shown.top())))
+        << "the level above the box stays";
+  }
+  EXPECT_GE(boxes, 1) << "a box in view";
+}
+
+// UART on ch1 and ch2: ticked, its data boxes sit on the rows of rx and tx at 100 % and 800 %
+// and nothing else changes; unticked, every pixel is as before.
+TEST(DecodeWindow, DrawsShownDecodersOnTheirChannelsRowsAndNothingElse) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, {0x4B, 0x6F}, 60);
+  AppendUart(composer, 1, kBit, {0x21}, 60);
+  composer.Hold(200);
+  Install(d.f, composer.Samples(), 0);
+  QImage before[2];
+  const std::int32_t zooms[2] = {1, 8};
+  const auto atZoom = [&](int z) {
+    (z == 0 ? d.f.form->N1001 : d.f.form->N8001)->trigger();
+    d.f.form->ScrollBox1->SetHorzPosition(zooms[z] == 1 ? 0 : 60 * 8);
+    d.f.form->PaintBox1->Repaint();
+  };
+  for (int z = 0; z < 2; ++z) {
+    atZoom(z);
+    before[z] = d.f.form->PaintBox1->VisibleImage().copy();
+  }
+  atZoom(0);
+
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  d.SetChannel(w, "tx", 1);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("33 annotations"))) << d.Status(w).toStdString();
+  const DiagramAnnotations& diagram = w->Diagram();
+  ASSERT_EQ(diagram.Rows().size(), 2u);
+  EXPECT_EQ(diagram.Rows()[0].Channel, 0) << "rx-data on rx's row";
+  EXPECT_EQ(diagram.Rows()[1].Channel, 1) << "tx-data on tx's row";
+  const RowLayout layout = d.f.form->Layout();
+  for (std::size_t r = 0; r < 2; ++r) {
+    EXPECT_GT(diagram.Band(r).Top, layout.HighY(static_cast<int>(r)));
+    EXPECT_LT(diagram.Band(r).Bottom, layout.LowY(static_cast<int>(r)));
+  }
+  for (int z = 0; z < 2; ++z) {
+    SCOPED_TRACE(zooms[z]);
+    atZoom(z);
+    ExpectBoxesOnly(d.f, w, before[z], zooms[z]);
+  }
+  // Over a box the tool tip tells of its annotation, beside it of the pulse as before; a click
+  // on a box chooses its row in the table.
+  atZoom(0);
+  auto* tips = d.f.form->findChild<PulseToolTip*>(QStringLiteral("PulseToolTip"));
+  ASSERT_NE(tips, nullptr);
+  const std::vector<DrawnArea> areas = DrawnAreas(w, 1, d.f.form->ScrollBox1->Color());
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  std::size_t firstData = 0;
+  while (firstData < store->Size() && store->Class(firstData) != "rx-data") ++firstData;
+  ASSERT_LT(firstData, store->Size());
+  const QPoint onBox((static_cast<int>(store->Start(firstData) + store->End(firstData)) / 2),
+                     diagram.Band(0).Top + 2);
+  const std::optional<PulseToolTip::Tip> tip = tips->TipAt(onBox);
+  ASSERT_TRUE(tip.has_value());
+  EXPECT_TRUE(tip->Text.startsWith(QLatin1String("uart: rx-data\n4B\nStart "))) << tip->Text.toStdString();
+  EXPECT_TRUE(tip->Text.contains(QLatin1String(" us, duration "))) << tip->Text.toStdString();
+  const std::optional<PulseToolTip::Tip> pulse = tips->TipAt(QPoint(onBox.x(), layout.HighY(3) + 5));
+  ASSERT_TRUE(pulse.has_value());
+  EXPECT_FALSE(pulse->Text.contains(QLatin1String("uart")));
+  const int position = d.f.form->ScrollBox1->HorzPosition();
+  QTest::mouseClick(d.f.form->PaintBox1, Qt::LeftButton, Qt::NoModifier, onBox);
+  auto* table = d.Child<QTableView>(w, "ResultsTable");
+  EXPECT_EQ(table->currentIndex().siblingAtColumn(AnnotationTable::TextColumn).data().toString(), "4B");
+  EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), position) << "the diagram stays";
+
+  // Unticked: the diagram is as it was, pixel for pixel.
+  d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  for (int z = 0; z < 2; ++z) {
+    atZoom(z);
+    EXPECT_EQ(d.f.form->PaintBox1->VisibleImage(), before[z]) << zooms[z];
+  }
 }
 
 TEST(DecodeWindow, ReportsWhatCannotBeDecodedAndCancelsOnClose) {
