@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
@@ -28,6 +29,7 @@
 #include "decode/diagram_annotations.h"
 #include "decode/engine.h"
 #include "decode/remembered_decoders.h"
+#include "decode/search_bar.h"
 #include "files/file_io.h"
 #include "platform/accessibility.h"
 #include "platform/ui_services.h"
@@ -69,7 +71,13 @@ DecodeWindow::DecodeWindow(FormView& view)
       model_(new AnnotationTable(this)),
       shown_(new QSortFilterProxyModel(this)),
       job_(new DecodeJob(this)),
-      diagram_(new DiagramAnnotations(view, *this)) {
+      diagram_(new DiagramAnnotations(view, *this)),
+      search_(new SearchBar(
+          [this] {
+            const std::int32_t middle = view_.ViewLeft() + view_.ViewWidth() / 2;
+            return static_cast<std::uint64_t>(std::max(0, middle) / std::max(1, view_.Zoom()));
+          },
+          [this](std::size_t i) { GoTo(i); }, [this](const QString& text) { SetStatus(text); })) {
   setObjectName(QStringLiteral("DecodeWindow"));
   setWindowTitle(QStringLiteral("Decode"));
   InstallAccessibleInterfaces();
@@ -146,6 +154,7 @@ DecodeWindow::DecodeWindow(FormView& view)
   auto* resultsLayout = new QVBoxLayout(results);
   resultsLayout->setContentsMargins(0, 0, 0, 0);
   resultsLayout->addLayout(resultsBar);
+  resultsLayout->addWidget(search_);
   resultsLayout->addWidget(table_);
 
   auto* top = new QSplitter(Qt::Horizontal);
@@ -223,6 +232,16 @@ DecodeWindow::DecodeWindow(FormView& view)
             if (!choosingFromDiagram_) CentreOnRow(current);
           });
   view_.Diagram().installEventFilter(this);
+  // F3 and Shift+F3 step through the matches from the main window too; keys only, no menu item.
+  for (QWidget* where : {static_cast<QWidget*>(this), &view_.WindowParent()}) {
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), where);
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), where);
+    next->setObjectName(QStringLiteral("FindNextShortcut"));
+    previous->setObjectName(QStringLiteral("FindPreviousShortcut"));
+    connect(next, &QShortcut::activated, this, [this] { search_->Step(true); });
+    connect(previous, &QShortcut::activated, this, [this] { search_->Step(false); });
+  }
+  connect(this, &DecodeWindow::ShownChanged, this, &DecodeWindow::SearchShown);
   table_->installEventFilter(this);
   connect(job_, &DecodeJob::Progress, progress_, &QProgressBar::setValue);
   connect(job_, &DecodeJob::Finished, this, &DecodeWindow::Finished);
@@ -350,6 +369,7 @@ void DecodeWindow::StartRun(const QString& message) {
   model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
   outcome_ = {};
   emit ResultsChanged();
+  SearchShown();
   const ShownCapture& capture = view_.Capture();
   if (decoderList_.empty()) {
     progress_->setVisible(false);
@@ -428,6 +448,7 @@ void DecodeWindow::Finished(const DecodeRunResult& result) {
   ShowCount();
   table_->resizeColumnsToContents();
   emit ResultsChanged();
+  SearchShown();
 }
 
 void DecodeWindow::ShowResults() {
@@ -501,6 +522,18 @@ void DecodeWindow::CentreOnRow(const QModelIndex& index) {
   if (!source.isValid()) return;
   const auto start = model_->Annotations().Start(static_cast<std::size_t>(source.row()));
   view_.CentreOn(static_cast<std::int32_t>(start) * view_.Zoom());
+}
+
+void DecodeWindow::GoTo(std::size_t annotation) {
+  view_.CentreOn(static_cast<std::int32_t>(model_->Annotations().Start(annotation)) * view_.Zoom());
+  ChooseRow(annotation);
+}
+
+void DecodeWindow::SearchShown() {
+  std::set<std::string> shown;
+  for (std::size_t e = 0; e < ran_.size() && e < ranNames_.size(); ++e)
+    if (ran_[e].Shown) shown.insert(ranNames_[e].begin(), ranNames_[e].end());
+  search_->SetResults(model_->SharedAnnotations(), std::move(shown));
 }
 
 void DecodeWindow::ChooseRow(std::size_t annotation) {

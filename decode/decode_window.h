@@ -35,6 +35,7 @@ namespace kvx::decode {
 class AnnotationTable;
 class DecodeJob;
 class DiagramAnnotations;
+class SearchBar;
 class DecoderSettings;
 
 class DecodeWindow : public QWidget {
@@ -100,6 +101,9 @@ class DecodeWindow : public QWidget {
   // Selects the table row of an annotation (an index into the results) without moving the
   // diagram.
   void ChooseRow(std::size_t annotation);
+  // Centres the diagram on an annotation as Goto does, chooses its row and frames its box.
+  void GoTo(std::size_t annotation);
+  void SearchShown();
 
  public:
   DiagramAnnotations& Diagram() const { return *diagram_; }
@@ -137,6 +141,7 @@ class DecodeWindow : public QWidget {
   QSortFilterProxyModel* shown_;
   DecodeJob* job_;
   DiagramAnnotations* diagram_;
+  SearchBar* search_;
   bool choosingFromDiagram_ = false;
 };
 

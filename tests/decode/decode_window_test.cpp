@@ -517,6 +517,68 @@ TEST(DecodeWindow, DrawsShownDecodersOnTheirChannelsRowsAndNothingElse) {
   }
 }
 
+// A byte searched among the drawn decoders: the number of matches, then F3 in the main window
+// and Return in the field go from the middle of the view to each match in time order, centred
+// as Goto centres, its row chosen; past the last the search wraps and says so.
+TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, {0x41, 0x10, 0x41, 0x41, 0x20}, 300);
+  composer.Hold(300);
+  Install(d.f, composer.Samples(), 0);
+  d.f.form->N8001->trigger();
+  d.f.form->ScrollBox1->SetHorzPosition(0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("55 annotations"))) << d.Status(w).toStdString();
+
+  auto* field = d.Child<QLineEdit>(w, "SearchField");
+  field->setText(QStringLiteral("'A'"));
+  EXPECT_EQ(d.Child<QLabel>(w, "SearchCount")->text(), "3 matches");
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  std::vector<std::uint64_t> starts;
+  for (std::size_t i = 0; i < store->Size(); ++i)
+    if (store->Class(i) == "rx-data" && store->Text(i, 0) == "41") starts.push_back(store->Start(i));
+  ASSERT_EQ(starts.size(), 3u);
+  FormView& view = d.additions->View();
+  const auto centred = [&](std::uint64_t start) {
+    const int kept = d.f.form->ScrollBox1->HorzPosition();
+    view.CentreOn(static_cast<std::int32_t>(start) * 8);
+    const int position = d.f.form->ScrollBox1->HorzPosition();
+    d.f.form->ScrollBox1->SetHorzPosition(kept);
+    return position;
+  };
+  auto* table = d.Child<QTableView>(w, "ResultsTable");
+  const auto chosenStart = [&] {
+    const auto* proxy = static_cast<const QSortFilterProxyModel*>(table->model());
+    return store->Start(static_cast<std::size_t>(proxy->mapToSource(table->currentIndex()).row()));
+  };
+  d.f.form->activateWindow();
+  for (const std::size_t k : {0, 1, 2}) {
+    QTest::keyClick(d.f.form.get(), Qt::Key_F3);
+    EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), centred(starts[k])) << k;
+    EXPECT_EQ(chosenStart(), starts[k]) << k;
+    EXPECT_FALSE(d.Status(w).contains(QLatin1String("wrapped"))) << k;
+  }
+  QTest::keyClick(d.f.form.get(), Qt::Key_F3);
+  EXPECT_EQ(chosenStart(), starts[0]);
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("wrapped to the first"))) << d.Status(w).toStdString();
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(chosenStart(), starts[2]);
+  EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), centred(starts[2]));
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("wrapped to the last"))) << d.Status(w).toStdString();
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(chosenStart(), starts[1]);
+
+  // A hidden decoder is not searched; a text is found in any of an annotation's texts.
+  field->setText(QStringLiteral("stop"));
+  EXPECT_NE(d.Child<QLabel>(w, "SearchCount")->text(), "0 matches");
+  d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(d.Child<QLabel>(w, "SearchCount")->text(), "0 matches");
+}
+
 TEST(DecodeWindow, ReportsWhatCannotBeDecodedAndCancelsOnClose) {
   DecodeFixture d;
   Install(d.f, UartCapture({0x41}, 0, 50), 7);  // from a file: no time base
