@@ -59,7 +59,12 @@ void Install(FormFixture& f, const SampleBuffer& samples, std::uint8_t frequency
 }
 
 struct DecodeFixture {
-  DecodeFixture() : additions(new WindowAdditions(*f.form)) {}
+  // Starts as a program with no decoders remembered, unless it is a restart.
+  explicit DecodeFixture(bool restart = false) : additions(MakeAdditions(f, restart)) {}
+  static WindowAdditions* MakeAdditions(FormFixture& f, bool restart) {
+    if (!restart) RememberDecoders({});
+    return new WindowAdditions(*f.form);
+  }
 
   DecodeWindow* OpenByShortcut() {
     f.form->activateWindow();
@@ -368,7 +373,7 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
     EXPECT_TRUE(list[1].Shown);
     ASSERT_TRUE(list[1].Upper.has_value());
   }
-  DecodeFixture again;
+  DecodeFixture again(true);
   auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
   ASSERT_NE(w, nullptr) << "made at start-up for the remembered list";
   EXPECT_FALSE(w->isVisible());
