@@ -1,11 +1,14 @@
 #include "cli/streamed_output.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/command_line.h"
 #include "cli/output_file.h"
@@ -30,6 +33,34 @@ mode_t CreatedMode() {
   return 0666 & ~mask;
 }
 
+// The new file's name while it is being written, for the signal handler: an interrupted command
+// (Ctrl+C while a decoder reports without end) leaves no half file behind. One output at a time.
+char pendingName[4096];
+struct sigaction previousInterrupt, previousTerminate;
+
+void RemovePendingAndDie(int signalNumber) {
+  if (pendingName[0] != '\0') ::unlink(pendingName);
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+}
+
+void WatchSignals(const std::string& name) {
+  if (name.size() >= sizeof pendingName) return;
+  std::memcpy(pendingName, name.c_str(), name.size() + 1);
+  struct sigaction action {};
+  action.sa_handler = RemovePendingAndDie;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, &previousInterrupt);
+  ::sigaction(SIGTERM, &action, &previousTerminate);
+}
+
+void UnwatchSignals() {
+  if (pendingName[0] == '\0') return;
+  ::sigaction(SIGINT, &previousInterrupt, nullptr);
+  ::sigaction(SIGTERM, &previousTerminate, nullptr);
+  pendingName[0] = '\0';
+}
+
 }  // namespace
 
 StreamedOutput::StreamedOutput(QString command, std::string path, bool force)
@@ -41,6 +72,7 @@ StreamedOutput::~StreamedOutput() { Discard(); }
 
 void StreamedOutput::Discard() {
   if (temporary_.empty()) return;
+  UnwatchSignals();
   ::close(fd_);
   ::unlink(temporary_.c_str());
   temporary_.clear();
@@ -50,9 +82,18 @@ void StreamedOutput::Discard() {
 bool StreamedOutput::Open() {
   if (path_.empty()) return true;
   std::string name = FolderOf(path_) + "/.korvex-XXXXXX";
+  // No interruption between the file's making and its handler's knowing it.
+  sigset_t interrupts, previous;
+  sigemptyset(&interrupts);
+  sigaddset(&interrupts, SIGINT);
+  sigaddset(&interrupts, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
   fd_ = ::mkstemp(name.data());
+  if (fd_ >= 0) WatchSignals(name);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (fd_ < 0 || ::fchmod(fd_, CreatedMode()) != 0) {
     if (fd_ >= 0) {
+      UnwatchSignals();
       ::close(fd_);
       ::unlink(name.c_str());
     }
@@ -106,6 +147,7 @@ int StreamedOutput::Finish() {
   } else {
     ::unlink(temporary_.c_str());
   }
+  UnwatchSignals();
   ::close(fd_);
   fd_ = -1;
   temporary_.clear();

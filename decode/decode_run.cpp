@@ -10,6 +10,7 @@
 #include <ranges>
 #include <set>
 
+#include "decode/decoder_failure.h"
 #include "decode/engine.h"
 #include "decode/engine_lock.h"
 #include "decode/python_lock.h"
@@ -64,35 +65,13 @@ struct Run {
 
 // Ends the decode of each started stack at its bottom decoder's next wait for samples: the
 // library's own request to terminate, without waiting for the thread. Under the run's lock.
+// The flag is set without the instance's own lock, which its thread may hold while it waits
+// for the interpreter: a wake-up this misses is given again when the session ends.
 void EndDecoders(Run& run) {
   for (srd_decoder_inst* bottom : run.Bottoms) {
-    g_mutex_lock(&bottom->data_mutex);
-    bottom->want_wait_terminate = TRUE;
+    g_atomic_int_set(&bottom->want_wait_terminate, TRUE);
     g_cond_signal(&bottom->got_new_samples_cond);
-    g_mutex_unlock(&bottom->data_mutex);
   }
-}
-
-std::optional<std::int64_t> WholeNumber(const OptionValue& value) {
-  if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
-  if (const auto* real = std::get_if<double>(&value))
-    if (*real == static_cast<double>(static_cast<std::int64_t>(*real)))
-      return static_cast<std::int64_t>(*real);
-  return std::nullopt;
-}
-
-// A decoder that cannot start is told by the option that stops it, when one is zero: decoders
-// divide by their rates and widths, and their Python error says nothing to the user.
-std::optional<std::string> ZeroOptionText(const Instance& instance) {
-  if (instance.Entry == nullptr || instance.Info == nullptr) return std::nullopt;
-  for (const auto& [id, value] : instance.Entry->Options) {
-    if (WholeNumber(value) != 0) continue;
-    const DecoderOption* option = instance.Info->FindOption(id);
-    const std::string name =
-        option != nullptr && !option->Description.empty() ? option->Description : id;
-    return "does not start with " + name + " " + ValueText(value);
-  }
-  return std::nullopt;
 }
 
 // Records the first failure of an instance and cuts it and the decoders above it. Under the
@@ -101,8 +80,9 @@ void RecordFailure(Run& run, Instance& instance, std::string reason, bool atStar
   if (instance.Failure || run.Ending) return;
   DecoderFailure failure{instance.Name, atStart ? 0 : run.Reached[instance.Stack], "", atStart};
   // Failing before it reported anything, with an option at zero, is not starting with it.
-  if (std::optional<std::string> zero =
-          (atStart || !instance.Reported) ? ZeroOptionText(instance) : std::nullopt) {
+  if (std::optional<std::string> zero = (atStart || !instance.Reported)
+                                            ? ZeroOptionText(*instance.Entry, *instance.Info)
+                                            : std::nullopt) {
     failure.Reason = std::move(*zero);
     failure.AtStart = true;
     failure.Sample = 0;
@@ -114,31 +94,13 @@ void RecordFailure(Run& run, Instance& instance, std::string reason, bool atStar
     if (other.Stack == instance.Stack && other.Level >= instance.Level) other.Cut = true;
 }
 
-// The library's reason in a message about an instance: "NameError: Calling cc1101@3 decode()
-// failed: name 'ChannelError' is not defined" gives "NameError: name 'ChannelError' is not
-// defined"; "ZeroDivisionError: Protocol decoder instance uart@2: : float division by zero"
-// gives "ZeroDivisionError: float division by zero".
-std::string ReasonIn(const std::string& message, std::size_t idAt, std::size_t idLength) {
-  const std::size_t colon = message.find(": ");
-  const std::string type = colon < idAt ? message.substr(0, colon) : std::string();
-  std::string_view rest = std::string_view(message).substr(idAt + idLength);
-  constexpr std::string_view kCalling = " decode() failed";
-  if (rest.starts_with(kCalling)) rest.remove_prefix(kCalling.size());
-  while (!rest.empty() && (rest.front() == ':' || rest.front() == ' ' || rest.front() == '.'))
-    rest.remove_prefix(1);
-  if (rest.empty()) return type.empty() ? message : type;
-  return type.empty() ? std::string(rest) : type + ": " + std::string(rest);
-}
-
 // Hears the library's error messages; those naming an instance of this run are its failures.
 // On the thread that logs: a decoder's own thread when it fails while decoding, which is the
 // only thread that moves its stack's position.
 void HearMessage(Run& run, const std::string& message) {
   for (Instance& instance : run.Instances) {
-    const std::size_t at = message.find(instance.LibraryId);
-    if (at == std::string::npos) continue;
-    const std::size_t after = at + instance.LibraryId.size();
-    if (after < message.size() && message[after] >= '0' && message[after] <= '9') continue;
+    std::optional<std::string> reason = InstanceReason(message, instance.LibraryId);
+    if (!reason) continue;
     const std::lock_guard guard(run.Mutex);
     if (!run.Starting) {
       const srd_decoder_inst* bottom = nullptr;
@@ -146,7 +108,7 @@ void HearMessage(Run& run, const std::string& message) {
         if (other.Stack == instance.Stack && other.Level == 0) bottom = other.Handle;
       if (bottom != nullptr) run.Reached[instance.Stack] = bottom->abs_cur_samplenum;
     }
-    RecordFailure(run, instance, ReasonIn(message, at, instance.LibraryId.size()), run.Starting);
+    RecordFailure(run, instance, std::move(*reason), run.Starting);
     return;
   }
 }
@@ -450,12 +412,6 @@ std::optional<std::uint64_t> SampleRateHz(std::uint32_t frequencyIndex) {
   const std::optional<std::uint32_t> period = SamplePeriodNs(frequencyIndex);
   if (!period) return std::nullopt;
   return kNanosecondsPerSecond / *period;
-}
-
-std::string FailureText(const DecoderFailure& failure) {
-  if (failure.AtStart) return failure.Decoder + " " + failure.Reason;
-  return failure.Decoder + " failed at sample " + std::to_string(failure.Sample) + ": " +
-         failure.Reason;
 }
 
 RunOutcome RunDecodeStreaming(const DecodeRequest& request, std::span<const Sample> samples,

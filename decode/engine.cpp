@@ -15,9 +15,11 @@ namespace detail {
 
 namespace {
 
+// These two are never destroyed: a run left to finish on a thread of its own may still use
+// them while the process exits.
 std::mutex& EngineMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex;
+  return *mutex;
 }
 
 // The log callback runs on the library's decoder threads while a caller waits under the engine
@@ -31,8 +33,8 @@ struct ErrorLog {
 };
 
 ErrorLog& Errors() {
-  static ErrorLog log;
-  return log;
+  static auto* const log = new ErrorLog;
+  return *log;
 }
 
 int CollectErrors(void* /*data*/, int level, const char* format, va_list arguments) {
@@ -174,10 +176,27 @@ std::vector<std::string> ListDecoderIds() {
   return ids;
 }
 
-// Under the lock, with the library started; `available` from ListDecoderIds.
+// Whether a folder of the library's search path holds a decoder of that id. Under the lock,
+// with the library started.
+bool HasDecoder(const std::string& id) {
+  GSList* paths = srd_searchpaths_get();
+  bool found = false;
+  for (const char* path : Items<const char*>(paths)) {
+    std::error_code missing;
+    found = found ||
+            std::filesystem::is_regular_file(std::filesystem::path(path) / id / "pd.py", missing);
+  }
+  g_slist_free_full(paths, g_free);
+  return found;
+}
+
+// Under the lock, with the library started; `available` from ListDecoderIds, or empty to look
+// for that one decoder alone (a command that decodes loads only the decoders it names, without
+// listing them all).
 const srd_decoder* LoadDecoder(const std::string& id, const std::vector<std::string>& available) {
   if (const srd_decoder* loaded = srd_decoder_get_by_id(id.c_str())) return loaded;
-  if (!std::ranges::binary_search(available, id)) return nullptr;
+  if (available.empty() ? !HasDecoder(id) : !std::ranges::binary_search(available, id))
+    return nullptr;
   if (srd_decoder_load(id.c_str()) != SRD_OK) return nullptr;
   return srd_decoder_get_by_id(id.c_str());
 }
@@ -207,7 +226,7 @@ std::vector<std::string> DecoderIds() {
 std::optional<DecoderInfo> FindDecoder(const std::string& id) {
   if (!IsDecoderIdText(id) || !StartEngine().empty()) return std::nullopt;
   const auto lock = LockEngine();
-  const srd_decoder* decoder = LoadDecoder(id, ListDecoderIds());
+  const srd_decoder* decoder = LoadDecoder(id, {});
   if (decoder == nullptr) return std::nullopt;
   return InfoOf(*decoder);
 }

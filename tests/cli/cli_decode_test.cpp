@@ -8,9 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "cli/capture_files.h"
 #include "decode/composed_signals.h"
@@ -102,6 +106,11 @@ TEST_F(CliDecode, DecodedBytesInEachFormat) {
   const Outcome text = Cli(decode);
   ASSERT_EQ(text.exitCode, 0) << text.err;
   ASSERT_EQ(Lines(text.out), 3);
+  // Decoder, channel and option ids and classes are taken in any case.
+  const Outcome upper =
+      Cli({"decode", file, "-P", "UART:RX=ch3:BaudRate=115200", "-A", "Uart=RX-DATA"});
+  EXPECT_EQ(upper.exitCode, 0) << upper.err;
+  EXPECT_EQ(upper.out, text.out);
   EXPECT_NE(text.out.find(" uart rx-data: 4B\n"), std::string::npos) << text.out;
   EXPECT_EQ(text.out.rfind("0.0000", 0), 0u) << text.out;
 
@@ -399,6 +408,29 @@ TEST_F(CliDecode, AnUpperDecoderFailingKeepsSpiAsSigrokCliDoes) {
   std::ranges::sort(theirSpi);
   EXPECT_FALSE(theirSpi.empty());
   EXPECT_EQ(ourSpi, theirSpi);
+}
+
+// The output file is written beside its place and put there whole at the end: a decode that
+// is interrupted leaves neither the file nor a part of it.
+TEST_F(CliDecode, AnInterruptedDecodeLeavesNoFile) {
+  Header header;
+  header.count = 0;  // the count of a file this large does not fit its field
+  const std::string file = Put("random.kvx", CaptureFile(header, RandomSamples(1048576, 5)));
+  Process process = Spawn({"decode", file, "-P", "timing:data=ch1", "-o", Path("out.txt")});
+  const auto written = [&] {
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().filename().string().starts_with(".korvex-")) return true;
+    return false;
+  };
+  // The new file appears when decoding starts, long before the million samples are decoded.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!written() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(written());
+  ::kill(process.pid, SIGINT);
+  EXPECT_EQ(Wait(process.pid), -1) << "ended by the signal";
+  EXPECT_FALSE(written());
+  EXPECT_FALSE(fs::exists(Path("out.txt")));
 }
 
 TEST_F(CliDecode, DecodersListedForPeopleAndAsJson) {

@@ -34,6 +34,17 @@ TEST(AnnotationFormat, TextJsonLinesAndCsv) {
   EXPECT_EQ(AnnotationsText({}, 500, AnnotationFormat::Jsonl), "");
 }
 
+// One annotation is one line of text, whatever its texts hold; the other formats quote.
+TEST(AnnotationFormat, ALineBreakInATextStaysInItsLine) {
+  const Annotation broken{"test", "lines", 2, 1, 2, {"first\nsecond\r\nthird", "short"}};
+  EXPECT_EQ(AnnotationLine(broken, 500, AnnotationFormat::Text),
+            "0.0000005-0.0000010 test lines: first\\nsecond\\r\\nthird\n");
+  for (const AnnotationFormat format :
+       {AnnotationFormat::Text, AnnotationFormat::Jsonl, AnnotationFormat::Csv})
+    EXPECT_EQ(AnnotationsHeader(format) + AnnotationLine(broken, 500, format),
+              AnnotationsText(std::span(&broken, 1), 500, format));
+}
+
 TEST(AnnotationFormat, Names) {
   EXPECT_EQ(AnnotationFormatNamed("JSONL"), AnnotationFormat::Jsonl);
   EXPECT_EQ(AnnotationFormatNamed("Csv"), AnnotationFormat::Csv);
