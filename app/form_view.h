@@ -47,6 +47,16 @@ struct CursorMark {
   TColor Color;    // the colour it shows in over the background
 };
 
+// Where decoded annotations lie, for the overview: a stretch of samples [Start, End) on a
+// channel's row that holds annotations of a shown decoder, or (Match) a search match.
+struct DecodedMark {
+  int Channel = 0;
+  std::uint64_t Start = 0;
+  std::uint64_t End = 0;
+  bool Match = false;
+  friend bool operator==(const DecodedMark&, const DecodedMark&) = default;
+};
+
 class FormView : public QObject {
   Q_OBJECT
  public:
@@ -111,7 +121,17 @@ class FormView : public QObject {
     return tip_ ? tip_(point) : std::nullopt;
   }
 
+  // Where the shown decoders have annotations, and the search matches; empty when nothing is
+  // shown. Set by the decoding, read by the overview.
+  void SetDecodedMarks(std::vector<DecodedMark> marks) {
+    if (marks == marks_) return;
+    marks_ = std::move(marks);
+    emit DecodedMarksChanged();
+  }
+  const std::vector<DecodedMark>& DecodedMarks() const { return marks_; }
+
  signals:
+  void DecodedMarksChanged();
   // The capture on screen changed (after the window's CaptureInstalled, and only when the new
   // capture has samples).
   void CaptureChanged();
@@ -125,6 +145,7 @@ class FormView : public QObject {
  private:
   DiagramPainter painter_;
   DiagramTipSource tip_;
+  std::vector<DecodedMark> marks_;
 };
 
 }  // namespace kvx

@@ -242,6 +242,8 @@ DecodeWindow::DecodeWindow(FormView& view)
     connect(previous, &QShortcut::activated, this, [this] { search_->Step(false); });
   }
   connect(this, &DecodeWindow::ShownChanged, this, &DecodeWindow::SearchShown);
+  connect(search_, &SearchBar::MatchesChanged, this,
+          [this] { diagram_->SetMatches(search_->Matches()); });
   table_->installEventFilter(this);
   connect(job_, &DecodeJob::Progress, progress_, &QProgressBar::setValue);
   connect(job_, &DecodeJob::Finished, this, &DecodeWindow::Finished);

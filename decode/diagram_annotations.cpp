@@ -95,6 +95,8 @@ void DiagramAnnotations::Rebuild() {
   for (std::size_t r = 0; r < rows_.size(); ++r) stripe_[r] = perChannel[rows_[r].Channel]++;
   for (std::size_t r = 0; r < rows_.size(); ++r) stripes_[r] = perChannel[rows_[r].Channel];
 
+  matches_.clear();
+  PublishMarks();
   const bool drawing = !rows_.empty();
   if (drawing) {
     view_.SetDiagramPainter([this](Canvas& canvas) { Paint(canvas); });
@@ -103,6 +105,39 @@ void DiagramAnnotations::Rebuild() {
     view_.SetDiagramTip({});
     if (view_.HasDiagramPainter()) view_.SetDiagramPainter({});
   }
+}
+
+void DiagramAnnotations::SetMatches(std::vector<std::uint32_t> matches) {
+  matches_ = std::move(matches);
+  PublishMarks();
+}
+
+void DiagramAnnotations::PublishMarks() {
+  std::vector<DecodedMark> marks;
+  // Neighbours closer than this many samples make one stretch: a few thousand at most on a row,
+  // however many annotations there are.
+  const std::uint64_t samples = view_.Capture().Samples->size();
+  const std::uint64_t gap = std::max<std::uint64_t>(1, samples / 2048);
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    std::vector<DecodedMark> row;
+    for (const LayoutItem& item : layout_[r].Items) {
+      if (!row.empty() && item.Start <= row.back().End + gap) {
+        row.back().End = std::max(row.back().End, item.End);
+        continue;
+      }
+      row.push_back({rows_[r].Channel, item.Start, std::max(item.End, item.Start + 1), false});
+    }
+    marks.insert(marks.end(), row.begin(), row.end());
+  }
+  if (store_ != nullptr)
+    for (const std::uint32_t i : matches_)
+      for (const DrawnRow& row : rows_)
+        if (row.Decoder == store_->Decoder(i)) {
+          marks.push_back({row.Channel, store_->Start(i),
+                           std::max(store_->End(i), store_->Start(i) + 1), true});
+          break;
+        }
+  view_.SetDecodedMarks(std::move(marks));
 }
 
 Rect DiagramAnnotations::Band(std::size_t row) const {

@@ -37,6 +37,8 @@ class DiagramAnnotations : public QObject {
   // The tool tip of the annotation at a paint-box point: decoder, class, its texts, start time
   // and duration.
   std::optional<FormView::DiagramTip> TipAt(QPoint point) const;
+  // The search matches to mark in the overview (indexes into the results).
+  void SetMatches(std::vector<std::uint32_t> matches);
   // Marks one annotation as chosen: its box gets a frame. nullopt: none.
   void Highlight(std::optional<std::size_t> annotation);
 
@@ -47,6 +49,7 @@ class DiagramAnnotations : public QObject {
 
  private:
   void Rebuild();
+  void PublishMarks();
   void Paint(Canvas& canvas) const;
   TColor ClassColor(std::size_t annotation) const;
 
@@ -57,6 +60,7 @@ class DiagramAnnotations : public QObject {
   std::vector<LayoutRow> layout_;      // one per drawn row
   std::vector<int> stripe_, stripes_;  // per drawn row: its stripe and the channel's count
   std::optional<std::size_t> highlight_;
+  std::vector<std::uint32_t> matches_;
 };
 
 // The fill of a class's boxes on a background: a colour per class id, light on a light

@@ -68,6 +68,7 @@ void SearchBar::Find() {
                                            : QStringLiteral("%1 matches").arg(matches_.size()));
   previous_->setEnabled(!matches_.empty());
   next_->setEnabled(!matches_.empty());
+  emit MatchesChanged();
 }
 
 bool SearchBar::Step(bool forward) {

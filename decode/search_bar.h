@@ -36,6 +36,9 @@ class SearchBar : public QWidget {
   bool Step(bool forward);
   const std::vector<std::uint32_t>& Matches() const { return matches_; }
 
+ signals:
+  void MatchesChanged();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

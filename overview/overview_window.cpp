@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/form_view.h"
+#include "overview/decoded_strip.h"
 #include "platform/accessibility.h"
 
 namespace kvx {
@@ -36,6 +37,7 @@ OverviewWindow::OverviewWindow(FormView& view)
 
   connect(&view_, &FormView::CaptureChanged, this, &OverviewWindow::Invalidate);
   connect(&view_, &FormView::ColorsChanged, this, &OverviewWindow::Invalidate);
+  connect(&view_, &FormView::DecodedMarksChanged, this, qOverload<>(&QWidget::update));
   for (const auto signal :
        {&FormView::ZoomApplied, &FormView::ViewScrolled, &FormView::CursorsMoved})
     connect(&view_, signal, this, qOverload<>(&QWidget::update));
@@ -69,6 +71,7 @@ void OverviewWindow::paintEvent(QPaintEvent*) {
   BringUpToDate();
   QPainter painter(this);
   painter.drawImage(0, 0, traces_);
+  PaintDecodedMarks(painter, picture_.Scale, OverviewRows{height()}, view_.DecodedMarks());
 
   const std::optional<ColumnRange> frame =
       ViewFrame(picture_.Scale, view_.ViewLeft(), view_.ViewWidth(), view_.Zoom());

@@ -28,6 +28,7 @@
 #include "decode/decode_window.h"
 #include "decode/diagram_annotations.h"
 #include "measure/pulse_tool_tip.h"
+#include "overview/overview_window.h"
 #include "decode/remembered_decoders.h"
 #include "platform/scroll_box.h"
 #include "support/form_fixture.h"
@@ -576,6 +577,30 @@ TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
   EXPECT_TRUE(d.Status(w).contains(QLatin1String("wrapped to the last"))) << d.Status(w).toStdString();
   QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(chosenStart(), starts[1]);
+
+  // The overview marks where uart has annotations, on ch1's row, and each match.
+  std::vector<std::uint64_t> marked;
+  bool stretches = false;
+  for (const DecodedMark& mark : view.DecodedMarks()) {
+    EXPECT_EQ(mark.Channel, 0);
+    if (mark.Match) marked.push_back(mark.Start);
+    else stretches = true;
+  }
+  EXPECT_TRUE(stretches);
+  EXPECT_EQ(marked, starts);
+  auto* overview = d.f.form->findChild<OverviewWindow*>();
+  ASSERT_NE(overview, nullptr);
+  overview->Open();
+  const QImage picture = overview->grab().toImage();
+  const OverviewScale scale(static_cast<std::int64_t>(store->Size() > 0 ? view.Capture().Samples->size() : 0),
+                            picture.width());
+  const int column = scale.ColumnsOf(static_cast<std::int64_t>(starts[1]), static_cast<std::int64_t>(starts[1]) + 1).Left;
+  const OverviewRows rows{picture.height()};
+  EXPECT_EQ(QColor(picture.pixel(column, rows.Top(1) - 2)), QColor(0xE0, 0x60, 0x00)) << "a match";
+  const int beforeAll = scale.ColumnsOf(0, 1).Left;
+  EXPECT_NE(QColor(picture.pixel(beforeAll, rows.Top(1) - 2)), QColor(0x30, 0x90, 0xE0))
+      << "no strip where nothing was decoded";
+  overview->close();
 
   // A hidden decoder is not searched; a text is found in any of an annotation's texts.
   field->setText(QStringLiteral("stop"));
