@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "decode/decode_job.h"
 #include "decode/decoder_settings.h"
 #include "decode/diagram_annotations.h"
+#include "decode/drawn_rows.h"
 #include "decode/engine.h"
 #include "decode/remembered_decoders.h"
 #include "decode/search_bar.h"
@@ -203,17 +205,13 @@ DecodeWindow::DecodeWindow(FormView& view)
     const int index = entries_->indexOfTopLevelItem(item);
     if (column != 0 || index < 0) return;
     const bool shown = item->checkState(0) == Qt::Checked;
-    DecoderEntry& entry = decoderList_.at(static_cast<std::size_t>(index));
-    if (entry.Shown == shown) return;
-    entry.Shown = shown;
-    // The run of the list as it is shows or hides the same decoder at once.
-    if (static_cast<std::size_t>(index) < ran_.size()) {
-      DecoderEntry ran = ran_[static_cast<std::size_t>(index)];
-      ran.Shown = shown;
-      if (ran == entry) ran_[static_cast<std::size_t>(index)].Shown = shown;
-    }
-    RememberDecoders(decoderList_);
-    emit ShownChanged();
+    ChangeDrawing(static_cast<std::size_t>(index), [shown](DecoderEntry& e) { e.Shown = shown; });
+  });
+  // The rows a decoder draws, chosen from its context menu.
+  entries_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(entries_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ChooseRows(entries_->indexOfTopLevelItem(entries_->itemAt(at)),
+               entries_->viewport()->mapToGlobal(at));
   });
   connect(save_, &QPushButton::clicked, this, &DecodeWindow::SaveTable);
   connect(classFilter_, &QComboBox::currentIndexChanged, this, [this] {
@@ -324,7 +322,12 @@ void DecodeWindow::Run() {
   if (!run_->isEnabled()) return;
   DecoderEntry entry = FormEntry();
   if (current_ >= 0 && current_ < static_cast<int>(decoderList_.size())) {
-    entry.Shown = decoderList_[static_cast<std::size_t>(current_)].Shown;
+    // What it draws stays as chosen while its decoders stay the same.
+    const DecoderEntry& before = decoderList_[static_cast<std::size_t>(current_)];
+    entry.Shown = before.Shown;
+    if (before.Decoder.Id == entry.Decoder.Id) entry.Rows = before.Rows;
+    if (before.Upper && entry.Upper && before.Upper->Id == entry.Upper->Id)
+      entry.UpperRows = before.UpperRows;
     decoderList_[static_cast<std::size_t>(current_)] = std::move(entry);
   } else {
     decoderList_.push_back(std::move(entry));
@@ -346,6 +349,47 @@ void DecodeWindow::Remove() {
   current_ = std::min(current_, static_cast<int>(decoderList_.size()) - 1);
   if (current_ >= 0) ShowInForm(decoderList_[static_cast<std::size_t>(current_)]);
   StartRun(QStringLiteral("Decoding %1 samples..."));
+}
+
+void DecodeWindow::ChangeDrawing(std::size_t index,
+                                 const std::function<void(DecoderEntry&)>& change) {
+  if (index >= decoderList_.size()) return;
+  DecoderEntry& entry = decoderList_[index];
+  // The run of the list as it is draws the same decoder differently at once.
+  if (index < ran_.size() && ran_[index] == entry) change(ran_[index]);
+  change(entry);
+  RememberDecoders(decoderList_);
+  emit ShownChanged();
+}
+
+void DecodeWindow::ChooseRows(int index, const QPoint& globalAt) {
+  if (index < 0 || static_cast<std::size_t>(index) >= decoderList_.size()) return;
+  const DecoderEntry& entry = decoderList_[static_cast<std::size_t>(index)];
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("DrawnRowsMenu"));
+  menu.addSection(QStringLiteral("Rows drawn on the diagram"));
+  for (const bool upper : {false, true}) {
+    const StackedDecoder* decoder =
+        upper ? (entry.Upper ? &*entry.Upper : nullptr) : &entry.Decoder;
+    const DecoderInfo* info = decoder != nullptr ? Info(decoder->Id) : nullptr;
+    if (info == nullptr) continue;
+    const std::vector<std::string> drawn = ChosenRows(entry, upper, *info);
+    for (const AnnotationRow& row : info->Rows) {
+      QAction* action =
+          menu.addAction(Text(info->Id + ": " + row.Id + " (" + row.Description + ")"));
+      action->setCheckable(true);
+      action->setChecked(std::ranges::find(drawn, row.Id) != drawn.end());
+      connect(action, &QAction::toggled, this, [this, index, upper, id = row.Id, info](bool on) {
+        ChangeDrawing(static_cast<std::size_t>(index), [&](DecoderEntry& e) {
+          std::vector<std::string> rows = ChosenRows(e, upper, *info);
+          std::erase(rows, id);
+          if (on) rows.push_back(id);
+          (upper ? e.UpperRows : e.Rows) = rows;
+        });
+      });
+    }
+  }
+  menu.exec(globalAt);
 }
 
 void DecodeWindow::ShowEntries() {

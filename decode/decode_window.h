@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -88,6 +89,10 @@ class DecodeWindow : public QWidget {
   void StartRun(const QString& message);
   DecoderEntry FormEntry() const;
   void ShowEntries();
+  // Changes how the list's decoder `index` is drawn, and so the run's, when it is the same one.
+  void ChangeDrawing(std::size_t index, const std::function<void(DecoderEntry&)>& change);
+  // The menu of the rows a decoder of the list draws.
+  void ChooseRows(int index, const QPoint& globalAt);
   void ShowResults();
   void ShowInForm(const DecoderEntry& entry);
   void ShowUpperDecoders(const DecoderInfo& bottom, const std::string& chosen);

@@ -21,7 +21,8 @@ bool SameDecoder(const StackedDecoder& a, const StackedDecoder& b) {
 
 bool operator==(const DecoderEntry& a, const DecoderEntry& b) {
   return SameDecoder(a.Decoder, b.Decoder) && a.Upper.has_value() == b.Upper.has_value() &&
-         (!a.Upper || SameDecoder(*a.Upper, *b.Upper)) && a.Shown == b.Shown;
+         (!a.Upper || SameDecoder(*a.Upper, *b.Upper)) && a.Shown == b.Shown && a.Rows == b.Rows &&
+         a.UpperRows == b.UpperRows;
 }
 
 std::string StackText(const DecoderEntry& entry) {

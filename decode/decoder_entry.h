@@ -15,6 +15,10 @@ struct DecoderEntry {
   StackedDecoder Decoder;
   std::optional<StackedDecoder> Upper;
   bool Shown = true;
+  // The ids of the rows drawn on the diagram, of the decoder and of the one stacked on it;
+  // empty: the decoder's default rows.
+  std::vector<std::string> Rows;
+  std::vector<std::string> UpperRows;
 };
 
 bool SameDecoder(const StackedDecoder& a, const StackedDecoder& b);

@@ -26,6 +26,28 @@ std::vector<int> DefaultRows(const DecoderInfo& decoder) {
   return rows;
 }
 
+std::vector<std::string> ChosenRows(const DecoderEntry& entry, bool upper,
+                                    const DecoderInfo& info) {
+  const std::vector<std::string>& chosen = upper ? entry.UpperRows : entry.Rows;
+  if (!chosen.empty()) return chosen;
+  std::vector<std::string> ids;
+  for (const int r : DefaultRows(info)) ids.push_back(info.Rows[static_cast<std::size_t>(r)].Id);
+  return ids;
+}
+
+namespace {
+
+// The indexes of the rows of `info` with these ids, in the decoder's order.
+std::vector<int> RowIndexes(const std::vector<std::string>& ids, const DecoderInfo& info) {
+  std::vector<int> rows;
+  for (int r = 0; r < static_cast<int>(info.Rows.size()); ++r)
+    if (std::ranges::find(ids, info.Rows[static_cast<std::size_t>(r)].Id) != ids.end())
+      rows.push_back(r);
+  return rows;
+}
+
+}  // namespace
+
 int DataChannel(const StackedDecoder& decoder, const DecoderInfo& info) {
   for (const char* id : kDataChannels)
     if (const int channel = ChannelOf(decoder, id); channel >= 0) return channel;
@@ -40,7 +62,7 @@ std::vector<DrawnRow> DrawnRows(const DecoderEntry& entry, const std::vector<std
   std::vector<DrawnRow> drawn;
   const int data = DataChannel(entry.Decoder, bottom);
   if (data < 0 || names.empty()) return drawn;
-  for (const int r : DefaultRows(bottom)) {
+  for (const int r : RowIndexes(ChosenRows(entry, false, bottom), bottom)) {
     const std::string& id = bottom.Rows[static_cast<std::size_t>(r)].Id;
     int channel = data;
     for (const auto& [channelId, k] : entry.Decoder.Channels)
@@ -48,7 +70,8 @@ std::vector<DrawnRow> DrawnRows(const DecoderEntry& entry, const std::vector<std
     drawn.push_back({names.front(), r, channel});
   }
   if (upper != nullptr && entry.Upper && names.size() > 1)
-    for (const int r : DefaultRows(*upper)) drawn.push_back({names[1], r, data});
+    for (const int r : RowIndexes(ChosenRows(entry, true, *upper), *upper))
+      drawn.push_back({names[1], r, data});
   return drawn;
 }
 

@@ -22,6 +22,10 @@ struct DrawnRow {
 // The indexes of the rows drawn by default.
 std::vector<int> DefaultRows(const DecoderInfo& decoder);
 
+// The ids of the rows an entry draws of its decoder (or of the one stacked on it): those chosen,
+// else the default ones.
+std::vector<std::string> ChosenRows(const DecoderEntry& entry, bool upper, const DecoderInfo& info);
+
 // The channel that carries the decoder's data; -1 when it has none assigned.
 int DataChannel(const StackedDecoder& decoder, const DecoderInfo& info);
 

@@ -21,6 +21,13 @@ void RememberDecoders(const std::vector<DecoderEntry>& entries) {
     const DecoderEntry& entry = entries[static_cast<std::size_t>(i)];
     settings.setValue(QStringLiteral("Stack"), QString::fromStdString(StackText(entry)));
     settings.setValue(QStringLiteral("Shown"), entry.Shown);
+    const auto list = [](const std::vector<std::string>& ids) {
+      QStringList texts;
+      for (const std::string& id : ids) texts << QString::fromStdString(id);
+      return texts;
+    };
+    settings.setValue(QStringLiteral("Rows"), list(entry.Rows));
+    settings.setValue(QStringLiteral("UpperRows"), list(entry.UpperRows));
   }
   settings.endArray();
 }
@@ -48,6 +55,10 @@ std::vector<DecoderEntry> RememberedDecoders() {
     entry.Decoder = request.Stacks.front().front();
     if (request.Stacks.front().size() == 2) entry.Upper = request.Stacks.front().back();
     entry.Shown = settings.value(QStringLiteral("Shown"), true).toBool();
+    for (const QString& id : settings.value(QStringLiteral("Rows")).toStringList())
+      entry.Rows.push_back(id.toStdString());
+    for (const QString& id : settings.value(QStringLiteral("UpperRows")).toStringList())
+      entry.UpperRows.push_back(id.toStdString());
     entries.push_back(std::move(entry));
   }
   settings.endArray();

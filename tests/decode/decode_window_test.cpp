@@ -394,6 +394,11 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
   EXPECT_EQ(w->Decoders().size(), 1u);
   EXPECT_TRUE(again.Child<QTableView>(w, "ResultsTable")->isColumnHidden(AnnotationTable::DecoderColumn));
   EXPECT_EQ(RememberedDecoders(), w->Decoders());
+  // The rows chosen for the diagram are remembered too.
+  std::vector<DecoderEntry> withRows = w->Decoders();
+  withRows[0].Rows = {"rx-warnings"};
+  RememberDecoders(withRows);
+  EXPECT_EQ(RememberedDecoders(), withRows);
   RememberDecoders({});
 }
 

@@ -60,5 +60,20 @@ TEST(DrawnRows, DataRowsOnTheChannelsThatCarryThem) {
   }
 }
 
+TEST(DrawnRows, RowsChosenInsteadOfTheDefaultOnes) {
+  ASSERT_EQ(StartEngine(), "");
+  const std::optional<DecoderInfo> uart = FindDecoder("uart");
+  ASSERT_TRUE(uart);
+  DecoderEntry entry{{"uart", {{"rx", 2}, {"tx", 5}}, {}}, std::nullopt, true, {"tx-warnings", "rx-data"}, {}};
+  EXPECT_EQ(ChosenRows(entry, false, *uart), (std::vector<std::string>{"tx-warnings", "rx-data"}));
+  const std::vector<DrawnRow> drawn = DrawnRows(entry, {"uart"}, *uart, nullptr);
+  ASSERT_EQ(drawn.size(), 2u);
+  // In the decoder's order of rows, each on its channel.
+  EXPECT_EQ(uart->Rows.at(static_cast<std::size_t>(drawn[0].Row)).Id, "rx-data");
+  EXPECT_EQ(drawn[0].Channel, 2);
+  EXPECT_EQ(uart->Rows.at(static_cast<std::size_t>(drawn[1].Row)).Id, "tx-warnings");
+  EXPECT_EQ(drawn[1].Channel, 5);
+}
+
 }  // namespace
 }  // namespace kvx::decode
