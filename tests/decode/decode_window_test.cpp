@@ -323,6 +323,9 @@ TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
   EXPECT_TRUE(d.Status(w).contains(QLatin1String("stopped after 5000 annotations")))
       << d.Status(w).toStdString();
   EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 5000);
+  EXPECT_EQ(d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->text(1),
+            "stopped after 5000 annotations")
+      << "and on the decoder";
   EXPECT_EQ(*d.additions->View().Capture().Samples, noise) << "the capture stays as it was";
 
   w->SetMaxAnnotations(kMaxKeptAnnotations);
@@ -612,6 +615,41 @@ TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
   EXPECT_NE(d.Child<QLabel>(w, "SearchCount")->text(), "0 matches");
   d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
   EXPECT_EQ(d.Child<QLabel>(w, "SearchCount")->text(), "0 matches");
+}
+
+// cc1101 stacked on SPI without its MISO fails (Debian's decoder raises an error it never
+// defined): the window keeps SPI's annotations and marks the decoder with the library's reason.
+TEST(DecodeWindow, AFailingUpperDecoderKeepsWhatWasDecodedAndIsMarked) {
+  DecodeFixture d;
+  using kvx::testing::AppendSpi;
+  SignalComposer composer;
+  composer.Set(2, true);
+  for (const std::vector<std::uint8_t>& command :
+       {std::vector<std::uint8_t>{0x9F, 0x00, 0x00, 0x00}, std::vector<std::uint8_t>{0x05, 0x00}})
+    AppendSpi(composer, {0, 1, 7, 2}, 4, command, std::vector<std::uint8_t>(command.size(), 0));
+  composer.Hold(50);
+  Install(d.f, composer.Samples(), 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("spi"));
+  d.SetChannel(w, "clk", 0);
+  d.SetChannel(w, "mosi", 1);
+  d.SetChannel(w, "cs", 2);
+  d.SetChannel(w, "miso", -1);
+  auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
+  ASSERT_GE(upper->findData(QStringLiteral("cc1101")), 0);
+  upper->setCurrentIndex(upper->findData(QStringLiteral("cc1101")));
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("annotations")) ||
+              QTest::qWaitFor([&] { return d.Status(w).contains(QLatin1String("failed")); },
+                              kDecodeWaitMs))
+      << d.Status(w).toStdString();
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("cc1101 failed at sample "))) << d.Status(w).toStdString();
+  const QString result = d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->text(1);
+  EXPECT_TRUE(result.startsWith(QLatin1String("cc1101 failed at sample "))) << result.toStdString();
+  EXPECT_TRUE(result.contains(QLatin1String("NameError: name 'ChannelError' is not defined")))
+      << result.toStdString();
+  const QStringList texts = d.Column(w, AnnotationTable::TextColumn);
+  EXPECT_TRUE(texts.contains(QStringLiteral("9F"))) << "SPI's annotations are kept";
 }
 
 TEST(DecodeWindow, ReportsWhatCannotBeDecodedAndCancelsOnClose) {
