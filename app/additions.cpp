@@ -2,9 +2,10 @@
 
 #include <QKeySequence>
 
-#include "app/form_view.h"
+#include "app/form_window_view.h"
 #include "app/sdimain.h"
 #include "decode/decode_window.h"
+#include "decode/remembered_decoders.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
 #include "view/diagram_navigation.h"
@@ -13,7 +14,7 @@
 namespace kvx {
 
 WindowAdditions::WindowAdditions(TSDIAppForm& form)
-    : QObject(&form), view_(new FormView(form)), menu_(new LabelColumnMenu(form)) {
+    : QObject(&form), view_(new FormWindowView(form)), menu_(new LabelColumnMenu(form)) {
   setObjectName(QStringLiteral("WindowAdditions"));
   new DiagramNavigation(form);
   new PulseToolTip(*view_);
@@ -23,6 +24,9 @@ WindowAdditions::WindowAdditions(TSDIAppForm& form)
                  [overview] { overview->Open(); });
   menu_->AddItem(QStringLiteral("Decode..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
                  [this] { decode::DecodeWindow::Open(*view_); });
+  // Decoders remembered from the last run decode every capture from the start, drawn on the
+  // diagram before the window is ever opened.
+  if (decode::HasRememberedDecoders()) new decode::DecodeWindow(*view_);
 }
 
 }  // namespace kvx

@@ -1,18 +1,31 @@
 #include "decode/annotation_table.h"
 
-#include "decode/annotation_format.h"
+#include <QLocale>
+#include <limits>
+
+#include "cursors/readouts.h"
 
 namespace kvx::decode {
 
-void AnnotationTable::SetAnnotations(std::vector<Annotation> annotations, std::uint32_t periodNs) {
+void AnnotationTable::SetAnnotations(std::shared_ptr<const AnnotationStore> annotations,
+                                     std::uint32_t periodNs, std::int32_t frequencyIndex) {
   beginResetModel();
-  annotations_ = std::move(annotations);
+  annotations_ = annotations ? std::move(annotations) : std::make_shared<const AnnotationStore>();
   periodNs_ = periodNs;
+  frequencyIndex_ = frequencyIndex;
   endResetModel();
 }
 
+QString AnnotationTable::Time(std::uint64_t sample) const {
+  // A capture holds at most 32768 samples; an end one past the last is still well inside.
+  const auto x = static_cast<std::int32_t>(
+      std::min<std::uint64_t>(sample, std::numeric_limits<std::int32_t>::max()));
+  return QString::fromStdString(
+      TimeText(x, frequencyIndex_, 1, QLocale().decimalPoint().toStdString()));
+}
+
 int AnnotationTable::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(annotations_.size());
+  return parent.isValid() ? 0 : static_cast<int>(annotations_->Size());
 }
 
 int AnnotationTable::columnCount(const QModelIndex& parent) const {
@@ -21,20 +34,25 @@ int AnnotationTable::columnCount(const QModelIndex& parent) const {
 
 QVariant AnnotationTable::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const Annotation& a = annotations_[static_cast<std::size_t>(index.row())];
+  const auto i = static_cast<std::size_t>(index.row());
+  const AnnotationStore& a = *annotations_;
+  const auto text = [](std::string_view t) {
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+  };
   if (role == Qt::ToolTipRole && index.column() == TextColumn) {
     QStringList texts;
-    for (const std::string& text : a.Texts) texts << QString::fromStdString(text);
+    for (std::size_t k = 0; k < a.TextCount(i); ++k) texts << text(a.Text(i, k));
     return texts.join(QLatin1Char('\n'));
   }
   if (role == Qt::TextAlignmentRole && index.column() <= EndColumn)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
-    case StartColumn: return QString::fromStdString(SampleSeconds(a.StartSample, periodNs_));
-    case EndColumn: return QString::fromStdString(SampleSeconds(a.EndSample, periodNs_));
-    case ClassColumn: return QString::fromStdString(a.Class);
-    case TextColumn: return a.Texts.empty() ? QString() : QString::fromStdString(a.Texts.front());
+    case StartColumn: return Time(a.Start(i));
+    case EndColumn: return Time(a.End(i));
+    case DecoderColumn: return text(a.Decoder(i));
+    case ClassColumn: return text(a.Class(i));
+    case TextColumn: return a.TextCount(i) == 0 ? QString() : text(a.Text(i, 0));
     default: return {};
   }
 }
@@ -42,8 +60,9 @@ QVariant AnnotationTable::data(const QModelIndex& index, int role) const {
 QVariant AnnotationTable::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   switch (section) {
-    case StartColumn: return QStringLiteral("Start (s)");
-    case EndColumn: return QStringLiteral("End (s)");
+    case StartColumn: return QStringLiteral("Start");
+    case EndColumn: return QStringLiteral("End");
+    case DecoderColumn: return QStringLiteral("Decoder");
     case ClassColumn: return QStringLiteral("Class");
     case TextColumn: return QStringLiteral("Text");
     default: return {};

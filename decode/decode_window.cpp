@@ -5,12 +5,16 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTableView>
@@ -18,14 +22,18 @@
 #include <QVBoxLayout>
 
 #include "app/form_view.h"
-#include "app/sdimain.h"
 #include "decode/annotation_format.h"
 #include "decode/annotation_table.h"
 #include "decode/channel_guess.h"
 #include "decode/decode_job.h"
 #include "decode/decoder_settings.h"
+#include "decode/diagram_annotations.h"
+#include "decode/drawn_rows.h"
 #include "decode/engine.h"
+#include "decode/remembered_decoders.h"
+#include "decode/search_bar.h"
 #include "files/file_io.h"
+#include "platform/accessibility.h"
 #include "platform/ui_services.h"
 #include "settings/capture_settings.h"
 
@@ -46,13 +54,17 @@ T* Named(T* widget, const char* name) {
 }  // namespace
 
 DecodeWindow::DecodeWindow(FormView& view)
-    : QWidget(&view.Window(), Qt::Window),
+    : QWidget(&view.WindowParent(), Qt::Window),
       view_(view),
       filter_(Named(new QLineEdit, "DecoderFilter")),
       list_(Named(new QTreeWidget, "DecoderList")),
       title_(Named(new QLabel, "DecoderTitle")),
       settings_(Named(new DecoderSettings, "DecoderSettings")),
       run_(Named(new QPushButton(QStringLiteral("&Run")), "RunButton")),
+      add_(Named(new QPushButton(QStringLiteral("&Add")), "AddButton")),
+      remove_(Named(new QPushButton(QStringLiteral("Re&move")), "RemoveButton")),
+      upper_(Named(new QComboBox, "StackedDecoder")),
+      entries_(Named(new QTreeWidget, "DecoderEntries")),
       progress_(Named(new QProgressBar, "DecodeProgress")),
       status_(Named(new QLabel, "DecodeStatus")),
       classFilter_(Named(new QComboBox, "ClassFilter")),
@@ -60,9 +72,17 @@ DecodeWindow::DecodeWindow(FormView& view)
       save_(Named(new QPushButton(QStringLiteral("&Save CSV...")), "SaveCsvButton")),
       model_(new AnnotationTable(this)),
       shown_(new QSortFilterProxyModel(this)),
-      job_(new DecodeJob(this)) {
+      job_(new DecodeJob(this)),
+      diagram_(new DiagramAnnotations(view, *this)),
+      search_(new SearchBar(
+          [this] {
+            const std::int32_t middle = view_.ViewLeft() + view_.ViewWidth() / 2;
+            return static_cast<std::uint64_t>(std::max(0, middle) / std::max(1, view_.Zoom()));
+          },
+          [this](std::size_t i) { GoTo(i); }, [this](const QString& text) { SetStatus(text); })) {
   setObjectName(QStringLiteral("DecodeWindow"));
   setWindowTitle(QStringLiteral("Decode"));
+  InstallAccessibleInterfaces();
 
   filter_->setPlaceholderText(QStringLiteral("Filter decoders"));
   filter_->setClearButtonEnabled(true);
@@ -70,24 +90,43 @@ DecodeWindow::DecodeWindow(FormView& view)
   list_->setHeaderLabels({QStringLiteral("Decoder"), QStringLiteral("Description")});
   list_->setRootIsDecorated(false);
   list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  entries_->setColumnCount(2);
+  entries_->setHeaderLabels(
+      {QStringLiteral("Decoders run (ticked: drawn on the diagram)"), QStringLiteral("Result")});
+  entries_->setRootIsDecorated(false);
+  entries_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  entries_->setToolTip(QStringLiteral(
+      "Every decoder of this list runs on each new capture. Choose one to edit it, tick it to "
+      "draw its annotations on the diagram."));
+  auto* entriesRow = new QHBoxLayout;
+  entriesRow->addWidget(entries_, 1);
+  entriesRow->addWidget(remove_, 0, Qt::AlignTop);
   auto* choose = new QWidget;
   auto* chooseLayout = new QVBoxLayout(choose);
   chooseLayout->setContentsMargins(0, 0, 0, 0);
   chooseLayout->addWidget(filter_);
-  chooseLayout->addWidget(list_);
+  chooseLayout->addWidget(list_, 2);
+  chooseLayout->addLayout(entriesRow, 1);
 
   title_->setWordWrap(true);
   progress_->setRange(0, 100);
   progress_->setVisible(false);
   status_->setWordWrap(true);
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  run_->setToolTip(QStringLiteral("Apply these settings to the chosen decoder and run the list"));
+  add_->setToolTip(QStringLiteral("Add this decoder to the list and run the list"));
   auto* runRow = new QHBoxLayout;
   runRow->addWidget(run_);
+  runRow->addWidget(add_);
   runRow->addWidget(progress_, 1);
+  auto* stackRow = new QHBoxLayout;
+  stackRow->addWidget(new QLabel(QStringLiteral("Stacked decoder:")));
+  stackRow->addWidget(upper_, 1);
   auto* setup = new QWidget;
   auto* setupLayout = new QVBoxLayout(setup);
   setupLayout->setContentsMargins(0, 0, 0, 0);
   setupLayout->addWidget(title_);
+  setupLayout->addLayout(stackRow);
   // A decoder with many options scrolls them rather than squeezing the results.
   auto* scroll = new QScrollArea;
   scroll->setWidget(settings_);
@@ -107,7 +146,8 @@ DecodeWindow::DecodeWindow(FormView& view)
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setToolTip(QStringLiteral("Double-click a row to centre its start in the diagram"));
+  table_->setToolTip(
+      QStringLiteral("Double-click a row, or press Return, to centre its start in the diagram"));
   auto* resultsBar = new QHBoxLayout;
   resultsBar->addWidget(new QLabel(QStringLiteral("Class:")));
   resultsBar->addWidget(classFilter_, 1);
@@ -116,6 +156,7 @@ DecodeWindow::DecodeWindow(FormView& view)
   auto* resultsLayout = new QVBoxLayout(results);
   resultsLayout->setContentsMargins(0, 0, 0, 0);
   resultsLayout->addLayout(resultsBar);
+  resultsLayout->addWidget(search_);
   resultsLayout->addWidget(table_);
 
   auto* top = new QSplitter(Qt::Horizontal);
@@ -152,23 +193,73 @@ DecodeWindow::DecodeWindow(FormView& view)
   });
   connect(list_, &QTreeWidget::currentItemChanged, this, &DecodeWindow::ChooseDecoder);
   connect(run_, &QPushButton::clicked, this, &DecodeWindow::Run);
+  connect(add_, &QPushButton::clicked, this, &DecodeWindow::Add);
+  connect(remove_, &QPushButton::clicked, this, &DecodeWindow::Remove);
+  connect(entries_, &QTreeWidget::currentItemChanged, this, [this] {
+    const int index = entries_->indexOfTopLevelItem(entries_->currentItem());
+    if (index < 0 || index == current_) return;
+    current_ = index;
+    ShowInForm(decoderList_.at(static_cast<std::size_t>(index)));
+  });
+  connect(entries_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    const int index = entries_->indexOfTopLevelItem(item);
+    if (column != 0 || index < 0) return;
+    const bool shown = item->checkState(0) == Qt::Checked;
+    ChangeDrawing(static_cast<std::size_t>(index), [shown](DecoderEntry& e) { e.Shown = shown; });
+  });
+  // The rows a decoder draws, chosen from its context menu.
+  entries_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(entries_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ChooseRows(entries_->indexOfTopLevelItem(entries_->itemAt(at)),
+               entries_->viewport()->mapToGlobal(at));
+  });
   connect(save_, &QPushButton::clicked, this, &DecodeWindow::SaveTable);
   connect(classFilter_, &QComboBox::currentIndexChanged, this, [this] {
-    const QString cls = classFilter_->currentData().toString();
-    shown_->setFilterRegularExpression(
-        cls.isEmpty() ? QString() : QStringLiteral("^%1$").arg(QRegularExpression::escape(cls)));
+    FilterClasses();
+    ShowCount();
   });
   connect(table_, &QTableView::doubleClicked, this, &DecodeWindow::CentreOnRow);
+  // The chosen row is centred in the diagram and its box marked; a click on a box chooses its
+  // row without moving the diagram.
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            const QModelIndex source = shown_->mapToSource(current);
+            diagram_->Highlight(source.isValid() ? std::optional<std::size_t>(
+                                                       static_cast<std::size_t>(source.row()))
+                                                 : std::nullopt);
+            if (!choosingFromDiagram_) CentreOnRow(current);
+          });
+  view_.Diagram().installEventFilter(this);
+  // F3 and Shift+F3 step through the matches from the main window too; keys only, no menu item.
+  for (QWidget* where : {static_cast<QWidget*>(this), &view_.WindowParent()}) {
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), where);
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), where);
+    next->setObjectName(QStringLiteral("FindNextShortcut"));
+    previous->setObjectName(QStringLiteral("FindPreviousShortcut"));
+    connect(next, &QShortcut::activated, this, [this] { search_->Step(true); });
+    connect(previous, &QShortcut::activated, this, [this] { search_->Step(false); });
+  }
+  connect(this, &DecodeWindow::ShownChanged, this, &DecodeWindow::SearchShown);
+  connect(search_, &SearchBar::MatchesChanged, this,
+          [this] { diagram_->SetMatches(search_->Matches()); });
+  table_->installEventFilter(this);
   connect(job_, &DecodeJob::Progress, progress_, &QProgressBar::setValue);
   connect(job_, &DecodeJob::Finished, this, &DecodeWindow::Finished);
   connect(&view_, &FormView::CaptureChanged, this, &DecodeWindow::CaptureChanged);
 
   ShowDecoders();
+  decoderList_ = RememberedDecoders();
+  ShowEntries();
+  if (!decoderList_.empty()) {
+    current_ = 0;
+    ShowInForm(decoderList_.front());
+    if (!view_.Capture().Samples->empty()) StartRun(QStringLiteral("Decoding %1 samples..."));
+  }
 }
 
 DecodeWindow* DecodeWindow::Open(FormView& view) {
-  auto* window = view.Window().findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"),
-                                                        Qt::FindDirectChildrenOnly);
+  auto* window = view.WindowParent().findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"),
+                                                              Qt::FindDirectChildrenOnly);
   if (window == nullptr) window = new DecodeWindow(view);
   window->show();
   window->raise();
@@ -194,7 +285,14 @@ void DecodeWindow::ShowDecoders() {
   }
   list_->sortItems(0, Qt::AscendingOrder);
   run_->setEnabled(false);
+  add_->setEnabled(false);
   SetStatus(QStringLiteral("Choose a decoder."));
+}
+
+void DecodeWindow::ShowTitle(const DecoderInfo& decoder) {
+  title_->setText(QStringLiteral("<b>%1</b> (%2)<br>%3")
+                      .arg(Text(decoder.LongName).toHtmlEscaped(), Text(decoder.Id),
+                           Text(decoder.Description).toHtmlEscaped()));
 }
 
 void DecodeWindow::ChooseDecoder() {
@@ -202,87 +300,327 @@ void DecodeWindow::ChooseDecoder() {
   const std::string id = item != nullptr ? item->data(0, kIdRole).toString().toStdString() : "";
   const auto decoder = std::ranges::find(decoders_, id, &DecoderInfo::Id);
   run_->setEnabled(decoder != decoders_.end());
+  add_->setEnabled(decoder != decoders_.end());
   if (decoder == decoders_.end()) return;
   // What the user assigned so far is the best guess for channels of the same name.
   for (const auto& [channel, index] : settings_->Settings().Channels)
     rememberedChannels_[channel] = index;
-  title_->setText(QStringLiteral("<b>%1</b> (%2)<br>%3")
-                      .arg(Text(decoder->LongName).toHtmlEscaped(), Text(decoder->Id),
-                           Text(decoder->Description).toHtmlEscaped()));
+  ShowTitle(*decoder);
   settings_->SetDecoder(*decoder, GuessChannels(*decoder, rememberedChannels_));
+  ShowUpperDecoders(*decoder, std::string());
+}
+
+DecoderEntry DecodeWindow::FormEntry() const {
+  DecoderEntry entry;
+  entry.Decoder = settings_->Settings();
+  const QString upper = upper_->currentData().toString();
+  if (!upper.isEmpty()) entry.Upper = StackedDecoder{upper.toStdString(), {}, {}};
+  return entry;
 }
 
 void DecodeWindow::Run() {
   if (!run_->isEnabled()) return;
-  StackedDecoder decoder = settings_->Settings();
+  DecoderEntry entry = FormEntry();
+  if (current_ >= 0 && current_ < static_cast<int>(decoderList_.size())) {
+    // What it draws stays as chosen while its decoders stay the same.
+    const DecoderEntry& before = decoderList_[static_cast<std::size_t>(current_)];
+    entry.Shown = before.Shown;
+    if (before.Decoder.Id == entry.Decoder.Id) entry.Rows = before.Rows;
+    if (before.Upper && entry.Upper && before.Upper->Id == entry.Upper->Id)
+      entry.UpperRows = before.UpperRows;
+    decoderList_[static_cast<std::size_t>(current_)] = std::move(entry);
+  } else {
+    decoderList_.push_back(std::move(entry));
+    current_ = static_cast<int>(decoderList_.size()) - 1;
+  }
+  StartRun(QStringLiteral("Decoding %1 samples..."));
+}
+
+void DecodeWindow::Add() {
+  if (!run_->isEnabled()) return;
+  decoderList_.push_back(FormEntry());
+  current_ = static_cast<int>(decoderList_.size()) - 1;
+  StartRun(QStringLiteral("Decoding %1 samples..."));
+}
+
+void DecodeWindow::Remove() {
+  if (current_ < 0 || current_ >= static_cast<int>(decoderList_.size())) return;
+  decoderList_.erase(decoderList_.begin() + current_);
+  current_ = std::min(current_, static_cast<int>(decoderList_.size()) - 1);
+  if (current_ >= 0) ShowInForm(decoderList_[static_cast<std::size_t>(current_)]);
+  StartRun(QStringLiteral("Decoding %1 samples..."));
+}
+
+void DecodeWindow::ChangeDrawing(std::size_t index,
+                                 const std::function<void(DecoderEntry&)>& change) {
+  if (index >= decoderList_.size()) return;
+  DecoderEntry& entry = decoderList_[index];
+  // The run of the list as it is draws the same decoder differently at once.
+  if (index < ran_.size() && ran_[index] == entry) change(ran_[index]);
+  change(entry);
+  RememberDecoders(decoderList_);
+  emit ShownChanged();
+}
+
+void DecodeWindow::ChooseRows(int index, const QPoint& globalAt) {
+  if (index < 0 || static_cast<std::size_t>(index) >= decoderList_.size()) return;
+  const DecoderEntry& entry = decoderList_[static_cast<std::size_t>(index)];
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("DrawnRowsMenu"));
+  menu.addSection(QStringLiteral("Rows drawn on the diagram"));
+  for (const bool upper : {false, true}) {
+    const StackedDecoder* decoder =
+        upper ? (entry.Upper ? &*entry.Upper : nullptr) : &entry.Decoder;
+    const DecoderInfo* info = decoder != nullptr ? Info(decoder->Id) : nullptr;
+    if (info == nullptr) continue;
+    const std::vector<std::string> drawn = ChosenRows(entry, upper, *info);
+    for (const AnnotationRow& row : info->Rows) {
+      QAction* action =
+          menu.addAction(Text(info->Id + ": " + row.Id + " (" + row.Description + ")"));
+      action->setCheckable(true);
+      action->setChecked(std::ranges::find(drawn, row.Id) != drawn.end());
+      connect(action, &QAction::toggled, this, [this, index, upper, id = row.Id, info](bool on) {
+        ChangeDrawing(static_cast<std::size_t>(index), [&](DecoderEntry& e) {
+          std::vector<std::string> rows = ChosenRows(e, upper, *info);
+          std::erase(rows, id);
+          if (on) rows.push_back(id);
+          (upper ? e.UpperRows : e.Rows) = rows;
+        });
+      });
+    }
+  }
+  menu.exec(globalAt);
+}
+
+void DecodeWindow::ShowEntries() {
+  const QSignalBlocker quiet(entries_);
+  entries_->clear();
+  for (const DecoderEntry& entry : decoderList_) {
+    auto* item = new QTreeWidgetItem(entries_, {Text(StackText(entry)), QString()});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, entry.Shown ? Qt::Checked : Qt::Unchecked);
+    item->setToolTip(0, Text(StackText(entry)));
+  }
+  if (current_ >= 0 && current_ < entries_->topLevelItemCount())
+    entries_->setCurrentItem(entries_->topLevelItem(current_));
+  remove_->setEnabled(!decoderList_.empty());
+}
+
+void DecodeWindow::StartRun(const QString& message) {
+  job_->Cancel();
+  RememberDecoders(decoderList_);
+  ShowEntries();
+  ran_ = decoderList_;
+  ranNames_.clear();
+  model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
+  outcome_ = {};
+  emit ResultsChanged();
+  SearchShown();
   const ShownCapture& capture = view_.Capture();
+  if (decoderList_.empty()) {
+    progress_->setVisible(false);
+    SetStatus(QStringLiteral("Choose a decoder."));
+    return;
+  }
   if (capture.Samples->empty()) {
     SetStatus(QStringLiteral("There is no capture to decode."));
     return;
   }
-  const std::optional<std::uint32_t> period = SamplePeriodNs(capture.Settings.FrequencyIndex);
-  runPeriodNs_ = period.value_or(1);
-  lastRun_ = decoder;
-  for (const auto& [channel, index] : decoder.Channels) rememberedChannels_[channel] = index;
+  runFrequencyIndex_ = static_cast<std::int32_t>(capture.Settings.FrequencyIndex);
+  runPeriodNs_ = SamplePeriodNs(capture.Settings.FrequencyIndex).value_or(1);
+  if (current_ >= 0) {
+    for (const auto& [channel, index] :
+         decoderList_[static_cast<std::size_t>(current_)].Decoder.Channels)
+      rememberedChannels_[channel] = index;
+    ShowInForm(decoderList_[static_cast<std::size_t>(current_)]);
+  }
   progress_->setValue(0);
   progress_->setVisible(true);
-  SetStatus(QStringLiteral("Decoding %1 samples...").arg(capture.Samples->size()));
-  job_->Start(DecodeRequest{{DecoderStack{std::move(decoder)}}, {{lastRun_->Id, {}}}}, capture);
+  SetStatus(message.contains(QLatin1String("%1")) ? message.arg(capture.Samples->size()) : message);
+  DecodeRequest request = RequestOf(decoderList_);
+  ranNames_ = InstanceNames(request);
+  std::vector<std::pair<std::string, DecoderInfo>> describe;
+  for (std::size_t stack = 0; stack < request.Stacks.size(); ++stack)
+    for (std::size_t k = 0; k < request.Stacks[stack].size(); ++k)
+      if (const DecoderInfo* info = Info(request.Stacks[stack][k].Id))
+        describe.emplace_back(ranNames_[stack][k], *info);
+  job_->Start(std::move(request), capture, std::move(describe), maxAnnotations_);
 }
 
-void DecodeWindow::Finished(const DecodeResult& result) {
+const DecoderInfo* DecodeWindow::Info(const std::string& id) const {
+  const auto info = std::ranges::find(decoders_, id, &DecoderInfo::Id);
+  return info == decoders_.end() ? nullptr : &*info;
+}
+
+void DecodeWindow::ShowInForm(const DecoderEntry& entry) {
+  const StackedDecoder& decoder = entry.Decoder;
+  const DecoderInfo* info = Info(decoder.Id);
+  if (info == nullptr) return;
+  {
+    const QSignalBlocker quiet(list_);
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+      if (list_->topLevelItem(i)->data(0, kIdRole).toString().toStdString() == decoder.Id)
+        list_->setCurrentItem(list_->topLevelItem(i));
+  }
+  ShowTitle(*info);
+  run_->setEnabled(true);
+  add_->setEnabled(true);
+  settings_->SetDecoder(*info, decoder.Channels, decoder.Options);
+  ShowUpperDecoders(*info, entry.Upper ? entry.Upper->Id : std::string());
+}
+
+void DecodeWindow::ShowUpperDecoders(const DecoderInfo& bottom, const std::string& chosen) {
+  const QSignalBlocker quiet(upper_);
+  upper_->clear();
+  upper_->addItem(QStringLiteral("(none)"), QString());
+  for (const std::string& id : UpperDecoders(bottom, decoders_))
+    upper_->addItem(Text(id), Text(id));
+  upper_->setCurrentIndex(std::max(0, upper_->findData(Text(chosen))));
+}
+
+void DecodeWindow::Finished(const DecodeRunResult& result) {
   progress_->setVisible(false);
-  const auto decoder = std::ranges::find(decoders_, lastRun_ ? lastRun_->Id : "", &DecoderInfo::Id);
-  if (result.Error) {
-    model_->SetAnnotations({}, runPeriodNs_);
-    SetStatus(QStringLiteral("Not decoded: %1").arg(Text(result.Error->Message)));
+  const RunOutcome& outcome = result.Outcome;
+  if (outcome.Error) {
+    model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
+    SetStatus(QStringLiteral("Not decoded: %1").arg(Text(outcome.Error->Message)));
     return;
   }
-  model_->SetAnnotations(result.Annotations, runPeriodNs_);
-  if (decoder != decoders_.end()) ShowClasses(*decoder);
-  SetStatus(QStringLiteral("%1 annotations.").arg(result.Annotations.size()));
+  outcome_ = outcome;
+  model_->SetAnnotations(result.Annotations, runPeriodNs_, runFrequencyIndex_);
+  table_->setColumnHidden(AnnotationTable::DecoderColumn, ran_.size() < 2);
+  ShowClasses();
+  ShowResults();
+  ShowCount();
   table_->resizeColumnsToContents();
+  emit ResultsChanged();
+  SearchShown();
 }
 
-void DecodeWindow::ShowClasses(const DecoderInfo& decoder) {
+void DecodeWindow::ShowResults() {
+  for (std::size_t e = 0; e < ran_.size() && e < ranNames_.size(); ++e) {
+    QTreeWidgetItem* item = entries_->topLevelItem(static_cast<int>(e));
+    if (item == nullptr) continue;
+    QStringList notes;
+    for (const DecoderFailure& failure : outcome_.Failures)
+      if (std::ranges::find(ranNames_[e], failure.Decoder) != ranNames_[e].end())
+        notes << Text(FailureText(failure));
+    if (outcome_.StoppedAfter)
+      notes << QStringLiteral("stopped after %1 annotations").arg(*outcome_.StoppedAfter);
+    item->setText(1,
+                  notes.isEmpty() ? QStringLiteral("decoded") : notes.join(QStringLiteral("; ")));
+    item->setToolTip(1, item->text(1));
+    if (!notes.isEmpty()) item->setForeground(1, QBrush(QColor(0xB0, 0x40, 0x00)));
+  }
+}
+
+void DecodeWindow::ShowClasses() {
   const QString kept = classFilter_->currentData().toString();
-  const QSignalBlocker quiet(classFilter_);
-  classFilter_->clear();
-  classFilter_->addItem(QStringLiteral("All classes"), QString());
-  for (const AnnotationClass& cls : decoder.Classes)
-    classFilter_->addItem(Text(cls.Id + " (" + cls.Description + ")"), Text(cls.Id));
-  classFilter_->setCurrentIndex(std::max(0, classFilter_->findData(kept)));
-  emit classFilter_->currentIndexChanged(classFilter_->currentIndex());
+  {
+    const QSignalBlocker quiet(classFilter_);
+    classFilter_->clear();
+    classFilter_->addItem(QStringLiteral("All classes"), QString());
+    for (const DecoderStack& stack : RequestOf(ran_).Stacks)
+      for (const StackedDecoder& decoder : stack)
+        if (const DecoderInfo* info = Info(decoder.Id))
+          for (const AnnotationClass& cls : info->Classes)
+            if (classFilter_->findData(Text(cls.Id)) < 0)
+              classFilter_->addItem(Text(cls.Id + " (" + cls.Description + ")"), Text(cls.Id));
+    classFilter_->setCurrentIndex(std::max(0, classFilter_->findData(kept)));
+  }
+  FilterClasses();
+}
+
+void DecodeWindow::FilterClasses() {
+  const QString cls = classFilter_->currentData().toString();
+  shown_->setFilterRegularExpression(
+      cls.isEmpty() ? QString() : QStringLiteral("^%1$").arg(QRegularExpression::escape(cls)));
+}
+
+void DecodeWindow::ShowCount() {
+  const int all = model_->rowCount();
+  const int shown = shown_->rowCount();
+  QString text = shown == all ? QStringLiteral("%1 annotations.").arg(all)
+                              : QStringLiteral("%1 of %2 annotations.").arg(shown).arg(all);
+  // How the run ended, when it did not decode everything.
+  if (outcome_.StoppedAfter)
+    text += QStringLiteral(" Decoding stopped after %1 annotations.").arg(*outcome_.StoppedAfter);
+  for (const DecoderFailure& failure : outcome_.Failures)
+    text += QLatin1Char(' ') + Text(FailureText(failure)) + QLatin1Char('.');
+  SetStatus(text);
 }
 
 void DecodeWindow::CaptureChanged() {
-  // The results belong to the capture that was on screen; the same decoder runs on the new one.
+  // The results belong to the capture that was on screen; the decoder they came from runs on
+  // the new one, and the form shows it again.
   job_->Cancel();
   progress_->setVisible(false);
-  model_->SetAnnotations({}, runPeriodNs_);
-  if (!lastRun_ || !isVisible()) {
+  model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
+  if (decoderList_.empty()) {
     SetStatus(QStringLiteral("A new capture is on screen."));
     return;
   }
-  const StackedDecoder again = *lastRun_;
-  const ShownCapture& capture = view_.Capture();
-  runPeriodNs_ = SamplePeriodNs(capture.Settings.FrequencyIndex).value_or(1);
-  progress_->setValue(0);
-  progress_->setVisible(true);
-  SetStatus(QStringLiteral("Decoding the new capture..."));
-  job_->Start(DecodeRequest{{DecoderStack{again}}, {{again.Id, {}}}}, capture);
+  StartRun(QStringLiteral("Decoding the new capture..."));
 }
 
 void DecodeWindow::CentreOnRow(const QModelIndex& index) {
   const QModelIndex source = shown_->mapToSource(index);
   if (!source.isValid()) return;
-  const Annotation& a = model_->Annotations().at(static_cast<std::size_t>(source.row()));
-  view_.CentreOn(static_cast<std::int32_t>(a.StartSample) * view_.Zoom());
+  const auto start = model_->Annotations().Start(static_cast<std::size_t>(source.row()));
+  view_.CentreOn(static_cast<std::int32_t>(start) * view_.Zoom());
+}
+
+void DecodeWindow::GoTo(std::size_t annotation) {
+  view_.CentreOn(static_cast<std::int32_t>(model_->Annotations().Start(annotation)) * view_.Zoom());
+  ChooseRow(annotation);
+}
+
+void DecodeWindow::SearchShown() {
+  std::set<std::string> shown;
+  for (std::size_t e = 0; e < ran_.size() && e < ranNames_.size(); ++e)
+    if (ran_[e].Shown) shown.insert(ranNames_[e].begin(), ranNames_[e].end());
+  search_->SetResults(model_->SharedAnnotations(), std::move(shown));
+}
+
+void DecodeWindow::ChooseRow(std::size_t annotation) {
+  QModelIndex row = shown_->mapFromSource(model_->index(static_cast<int>(annotation), 0));
+  if (!row.isValid()) {
+    // Filtered out of the table: the filter gives way.
+    classFilter_->setCurrentIndex(0);
+    row = shown_->mapFromSource(model_->index(static_cast<int>(annotation), 0));
+  }
+  choosingFromDiagram_ = true;
+  table_->setCurrentIndex(row);
+  table_->scrollTo(row);
+  choosingFromDiagram_ = false;
+}
+
+bool DecodeWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &view_.Diagram() && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton)
+      if (const std::optional<std::size_t> i = diagram_->AnnotationAt(press->position().toPoint()))
+        ChooseRow(*i);
+    return false;  // the diagram's own handlers go on as always
+  }
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        table_->currentIndex().isValid()) {
+      CentreOnRow(table_->currentIndex());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DecodeWindow::SaveTable() {
-  UiServices& ui = view_.Window().Ui();
-  std::optional<QString> name = ui.SaveFileName({QStringLiteral("CSV files (*.csv)|*.csv")});
+  UiServices& ui = view_.Ui();
+  FileDialogRequest request{QStringLiteral("CSV files (*.csv)|*.csv")};
+  const QString captureName = view_.Capture().FileName;
+  if (!captureName.isEmpty())
+    request.ProposedName = QFileInfo(captureName).completeBaseName() + QLatin1String(".csv");
+  std::optional<QString> name = ui.SaveFileName(request);
   if (!name) return;
   if (!name->endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) *name += QLatin1String(".csv");
   if (QFileInfo::exists(*name) &&
@@ -291,7 +629,7 @@ void DecodeWindow::SaveTable() {
     return;
   std::vector<Annotation> rows;
   for (int row = 0; row < shown_->rowCount(); ++row)
-    rows.push_back(model_->Annotations().at(
+    rows.push_back(model_->Annotations().ToAnnotation(
         static_cast<std::size_t>(shown_->mapToSource(shown_->index(row, 0)).row())));
   const std::string text = AnnotationsText(rows, model_->PeriodNs(), AnnotationFormat::Csv);
   if (!WriteCaptureFile(name->toStdString(),
@@ -304,10 +642,14 @@ void DecodeWindow::SaveTable() {
 void DecodeWindow::closeEvent(QCloseEvent* event) {
   job_->Cancel();
   progress_->setVisible(false);
-  if (!lastRun_ || model_->rowCount() == 0) SetStatus(QString());
+  if (model_->rowCount() == 0) SetStatus(QString());
   QWidget::closeEvent(event);
 }
 
 void DecodeWindow::SetStatus(const QString& text) { status_->setText(text); }
+
+std::shared_ptr<const AnnotationStore> DecodeWindow::Results() const {
+  return model_->SharedAnnotations();
+}
 
 }  // namespace kvx::decode

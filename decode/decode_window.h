@@ -7,13 +7,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "decode/decode_job.h"
 #include "decode/decode_request.h"
 #include "decode/decode_run.h"
+#include "decode/decoder_entry.h"
 
 class QComboBox;
 class QLabel;
@@ -32,6 +35,8 @@ namespace kvx::decode {
 
 class AnnotationTable;
 class DecodeJob;
+class DiagramAnnotations;
+class SearchBar;
 class DecoderSettings;
 
 class DecodeWindow : public QWidget {
@@ -42,34 +47,96 @@ class DecodeWindow : public QWidget {
   // Shows the main window's Decode window, made on first use.
   static DecodeWindow* Open(FormView& view);
 
-  // Runs the chosen decoder with the settings shown on the capture on screen.
+  // Applies the settings shown to the chosen decoder of the list (adds it when there is none)
+  // and runs the list on the capture on screen.
   void Run();
+  // Adds the decoder with the settings shown to the list and runs the list.
+  void Add();
+  // Takes the chosen decoder off the list and runs the rest.
+  void Remove();
+
+  // The decoders of the list, and what the last finished run of it gave.
+  const std::vector<DecoderEntry>& Decoders() const { return decoderList_; }
+  // The list as it was run, and its instance names stack by stack (as the annotations carry
+  // them); the annotations shown.
+  const std::vector<DecoderEntry>& RanDecoders() const { return ran_; }
+  const std::vector<std::vector<std::string>>& RanNames() const { return ranNames_; }
+  std::shared_ptr<const AnnotationStore> Results() const;
+  const DecoderInfo* Info(const std::string& id) const;
+
+ signals:
+  // The results were replaced (emptied at the start of a run, filled at its end).
+  void ResultsChanged();
+  // A decoder was ticked or unticked for the diagram.
+  void ShownChanged();
+
+ public:
   // Saves the rows the table shows as CSV, asking for a file name.
   void SaveTable();
+  // The most annotations a run keeps (a test lowers it).
+  void SetMaxAnnotations(std::size_t count) { maxAnnotations_ = count; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowDecoders();
   void ChooseDecoder();
-  void Finished(const DecodeResult& result);
-  void ShowClasses(const DecoderInfo& decoder);
+  // Remembers the list and runs it on the capture on screen; the form shows the chosen
+  // decoder, the table empties until the results come. `message` may hold %1 for the number of
+  // samples.
+  void StartRun(const QString& message);
+  DecoderEntry FormEntry() const;
+  void ShowEntries();
+  // Changes how the list's decoder `index` is drawn, and so the run's, when it is the same one.
+  void ChangeDrawing(std::size_t index, const std::function<void(DecoderEntry&)>& change);
+  // The menu of the rows a decoder of the list draws.
+  void ChooseRows(int index, const QPoint& globalAt);
+  void ShowResults();
+  void ShowInForm(const DecoderEntry& entry);
+  void ShowUpperDecoders(const DecoderInfo& bottom, const std::string& chosen);
+  void ShowTitle(const DecoderInfo& decoder);
+  void Finished(const DecodeRunResult& result);
+  void ShowClasses();
+  void FilterClasses();
+  void ShowCount();
   void CaptureChanged();
   void CentreOnRow(const QModelIndex& index);
+  // Selects the table row of an annotation (an index into the results) without moving the
+  // diagram.
+  void ChooseRow(std::size_t annotation);
+  // Centres the diagram on an annotation as Goto does, chooses its row and frames its box.
+  void GoTo(std::size_t annotation);
+  void SearchShown();
+
+ public:
+  DiagramAnnotations& Diagram() const { return *diagram_; }
+
+ private:
   void SetStatus(const QString& text);
 
   FormView& view_;
   std::vector<DecoderInfo> decoders_;
   std::map<std::string, int> rememberedChannels_;
-  std::optional<StackedDecoder> lastRun_;
+  std::vector<DecoderEntry> decoderList_;
+  int current_ = -1;  // the decoder of the list the form shows
+  std::vector<DecoderEntry> ran_;
+  std::vector<std::vector<std::string>> ranNames_;
   std::uint32_t runPeriodNs_ = 500;
+  std::int32_t runFrequencyIndex_ = 0;
+  RunOutcome outcome_;
+  std::size_t maxAnnotations_ = kMaxKeptAnnotations;  // of the run the table shows
 
   QLineEdit* filter_;
   QTreeWidget* list_;
   QLabel* title_;
   DecoderSettings* settings_;
   QPushButton* run_;
+  QPushButton* add_;
+  QPushButton* remove_;
+  QComboBox* upper_;
+  QTreeWidget* entries_;
   QProgressBar* progress_;
   QLabel* status_;
   QComboBox* classFilter_;
@@ -78,6 +145,9 @@ class DecodeWindow : public QWidget {
   AnnotationTable* model_;
   QSortFilterProxyModel* shown_;
   DecodeJob* job_;
+  DiagramAnnotations* diagram_;
+  SearchBar* search_;
+  bool choosingFromDiagram_ = false;
 };
 
 }  // namespace kvx::decode

@@ -31,29 +31,33 @@ QComboBox* ChannelCombo(const DecoderChannel& channel, bool required, int preset
   return combo;
 }
 
-QWidget* OptionWidget(const DecoderOption& option) {
+// A control for the option, showing `value` where the option allows it, else its default.
+QWidget* OptionWidget(const DecoderOption& option, const OptionValue* value) {
+  const OptionValue& shown =
+      value != nullptr && IsAllowedValue(option, *value) ? *value : option.Default;
   QWidget* control = nullptr;
   if (!option.Values.empty()) {
     auto* combo = new QComboBox;
     for (std::size_t i = 0; i < option.Values.size(); ++i)
       combo->addItem(QString::fromStdString(ValueText(option.Values[i])), static_cast<int>(i));
-    const auto it = std::ranges::find(option.Values, option.Default);
+    const auto it = std::ranges::find(option.Values, shown);
     combo->setCurrentIndex(
         it == option.Values.end() ? 0 : static_cast<int>(it - option.Values.begin()));
     control = combo;
-  } else if (const auto* integer = std::get_if<std::int64_t>(&option.Default)) {
+  } else if (const auto* integer = std::get_if<std::int64_t>(&shown)) {
     auto* spin = new QSpinBox;
     spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     spin->setValue(static_cast<int>(*integer));
     control = spin;
-  } else if (const auto* real = std::get_if<double>(&option.Default)) {
+  } else if (const auto* real = std::get_if<double>(&shown)) {
     auto* spin = new QDoubleSpinBox;
     spin->setDecimals(6);
     spin->setRange(-1e12, 1e12);
     spin->setValue(*real);
     control = spin;
   } else {
-    control = new QLineEdit(QString::fromStdString(std::get<std::string>(option.Default)));
+    const auto* text = std::get_if<std::string>(&shown);
+    control = new QLineEdit(QString::fromStdString(text != nullptr ? *text : std::string()));
   }
   control->setObjectName(QStringLiteral("Option_%1").arg(QString::fromStdString(option.Id)));
   control->setToolTip(QString::fromStdString(option.Description));
@@ -85,7 +89,8 @@ DecoderSettings::DecoderSettings(QWidget* parent) : QWidget(parent) {
 }
 
 void DecoderSettings::SetDecoder(const DecoderInfo& decoder,
-                                 const std::map<std::string, int>& channels) {
+                                 const std::map<std::string, int>& channels,
+                                 const std::map<std::string, OptionValue>& options) {
   Clear(channelsForm_);
   Clear(optionsForm_);
   channels_.clear();
@@ -103,7 +108,8 @@ void DecoderSettings::SetDecoder(const DecoderInfo& decoder,
     }
   if (channels_.empty()) channelsForm_->addRow(new QLabel(QStringLiteral("None")));
   for (const DecoderOption& option : decoder_.Options) {
-    QWidget* control = OptionWidget(option);
+    const auto value = options.find(option.Id);
+    QWidget* control = OptionWidget(option, value == options.end() ? nullptr : &value->second);
     optionsForm_->addRow(QString::fromStdString(option.Description), control);
     options_.push_back({&option, control});
   }

@@ -20,8 +20,10 @@ class DecoderSettings : public QWidget {
  public:
   explicit DecoderSettings(QWidget* parent = nullptr);
 
-  // Shows the decoder's controls, its channels preset from `channels`.
-  void SetDecoder(const DecoderInfo& decoder, const std::map<std::string, int>& channels);
+  // Shows the decoder's controls, its channels preset from `channels` and its options from
+  // `options` (the defaults for those not given or not allowed).
+  void SetDecoder(const DecoderInfo& decoder, const std::map<std::string, int>& channels,
+                  const std::map<std::string, OptionValue>& options = {});
   // The decoder with the channels and options the controls show.
   StackedDecoder Settings() const;
 

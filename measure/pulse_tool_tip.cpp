@@ -7,10 +7,8 @@
 #include <QToolTip>
 
 #include "app/form_view.h"
-#include "app/sdimain.h"
 #include "measure/pointer_target.h"
 #include "measure/pulse_text.h"
-#include "platform/paint_box.h"
 
 namespace kvx {
 
@@ -25,15 +23,17 @@ PulseToolTip::PulseToolTip(FormView& view) : QObject(&view), view_(view), rest_(
   });
   // What the tip describes may have moved away from under the pointer. A change of the scroll
   // range alone (a resize, a new capture's width) moves nothing under it.
-  const TSDIAppForm& form = view_.Window();
-  connect(&form, &TSDIAppForm::ZoomApplied, this, &PulseToolTip::Hide);
-  connect(&form, &TSDIAppForm::ViewScrolled, this, [this] {
+  connect(&view_, &FormView::ZoomApplied, this, &PulseToolTip::Hide);
+  connect(&view_, &FormView::ViewScrolled, this, [this] {
     if (ViewOrigin() != viewAtPointer_) Hide();
   });
-  view_.Window().PaintBox1->installEventFilter(this);
+  view_.Diagram().installEventFilter(this);
 }
 
 std::optional<PulseToolTip::Tip> PulseToolTip::TipAt(QPoint point) {
+  // Over decoded annotations drawn on the diagram, the tip tells of them.
+  if (const std::optional<FormView::DiagramTip> drawn = view_.DiagramTipAt(point))
+    return Tip{drawn->Text, drawn->Area};
   const ShownCapture& capture = view_.Capture();
   const std::int32_t zoom = view_.Zoom();
   const RowLayout layout = view_.Layout();
@@ -54,7 +54,7 @@ std::optional<PulseToolTip::Tip> PulseToolTip::TipAt(QPoint point) {
 }
 
 void PulseToolTip::ShowAtPointer() {
-  PaintBox& box = *view_.Window().PaintBox1;
+  QWidget& box = view_.Diagram();
   const std::optional<Tip> tip = TipAt(pointer_);
   if (!tip) {
     Hide();

@@ -3,7 +3,8 @@
 // a tool tip tells that channel's level at the sample under the pointer, the width of the pulse
 // that holds it, its period and frequency and the duty cycle. It is an ordinary tool tip, so
 // screen readers announce it. It only watches the mouse: the cursors and the panels go on as
-// the pointer handlers make them.
+// the pointer handlers make them. Over decoded annotations drawn on the diagram it tells of
+// those instead.
 #include <QObject>
 #include <QPoint>
 #include <QRect>

@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "app/form_view.h"
-#include "app/sdimain.h"
+#include "overview/decoded_strip.h"
+#include "platform/accessibility.h"
 
 namespace kvx {
 namespace {
@@ -23,21 +24,23 @@ constexpr int kVeilAlpha = 160;
 
 }  // namespace
 
-OverviewWindow::OverviewWindow(FormView& view) : QWidget(&view.Window(), Qt::Window), view_(view) {
+OverviewWindow::OverviewWindow(FormView& view)
+    : QWidget(&view.WindowParent(), Qt::Window), view_(view) {
   setObjectName(QStringLiteral("OverviewWindow"));
   setWindowTitle(QStringLiteral("Overview"));
-  setAccessibleName(QStringLiteral("Overview of the capture"));
+  setAccessibleDescription(QStringLiteral("Overview of the capture"));
+  InstallAccessibleInterfaces();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::PointingHandCursor);
   setMinimumSize(160, 96);
   resize(800, 224);
 
-  const TSDIAppForm& form = view_.Window();
   connect(&view_, &FormView::CaptureChanged, this, &OverviewWindow::Invalidate);
-  connect(&form, &TSDIAppForm::ColorsChanged, this, &OverviewWindow::Invalidate);
+  connect(&view_, &FormView::ColorsChanged, this, &OverviewWindow::Invalidate);
+  connect(&view_, &FormView::DecodedMarksChanged, this, qOverload<>(&QWidget::update));
   for (const auto signal :
-       {&TSDIAppForm::ZoomApplied, &TSDIAppForm::ViewScrolled, &TSDIAppForm::CursorsMoved})
-    connect(&form, signal, this, qOverload<>(&QWidget::update));
+       {&FormView::ZoomApplied, &FormView::ViewScrolled, &FormView::CursorsMoved})
+    connect(&view_, signal, this, qOverload<>(&QWidget::update));
 }
 
 void OverviewWindow::Open() {
@@ -79,6 +82,7 @@ void OverviewWindow::paintEvent(QPaintEvent*) {
   const int width = layout.Diagram.width();
   const int height = layout.Diagram.height();
   painter.drawImage(0, 0, traces_);
+  PaintDecodedMarks(painter, picture_.Scale, OverviewRows{height}, view_.DecodedMarks());
 
   const std::optional<ColumnRange> frame =
       ViewFrame(picture_.Scale, view_.ViewLeft(), view_.ViewWidth(), view_.Zoom());

@@ -119,6 +119,17 @@ class SplitterHandleAccessible final : public QAccessibleWidget, public QAccessi
   }
 };
 
+// Named by its title; what it shows is its description.
+class TitledWindowAccessible final : public QAccessibleWidget {
+ public:
+  explicit TitledWindowAccessible(QWidget* window)
+      : QAccessibleWidget(window, QAccessible::Window) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return widget()->windowTitle();
+    return QAccessibleWidget::text(t);
+  }
+};
+
 QAccessibleInterface* KorvexInterfaces(const QString& className, QObject* object) {
   if (object == nullptr || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
@@ -133,6 +144,10 @@ QAccessibleInterface* KorvexInterfaces(const QString& className, QObject* object
     return new SplitterHandleAccessible(static_cast<QSplitterHandle*>(widget));
   if (is(StatusBar::staticMetaObject)) return new QAccessibleWidget(widget, QAccessible::StatusBar);
   if (is(PaintBox::staticMetaObject)) return new QAccessibleWidget(widget, QAccessible::Chart);
+  // A plain widget made a window of its own (the overview, the decoder) is a window named by
+  // its title, not an anonymous pane. Asked only when no class below QWidget answered.
+  if (className == QLatin1String("QWidget") && widget->isWindow())
+    return new TitledWindowAccessible(widget);
   return nullptr;
 }
 

@@ -23,6 +23,12 @@ class PaintBox : public QWidget {
   kvx::Canvas& canvas() { return canvas_; }
 
   std::function<void()> OnPaint;
+  // What the additions draw on the diagram; the paint handler calls it through PaintAdditions
+  // after the traces and separators, before the cursors.
+  std::function<void()> OnPaintAdditions;
+  void PaintAdditions() const {
+    if (OnPaintAdditions) OnPaintAdditions();
+  }
   std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
   std::function<void(Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
   std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;

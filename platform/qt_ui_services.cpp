@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -45,6 +46,13 @@ class LinesAsWrittenBox : public QMessageBox {
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
   }
 };
+
+// The name a save dialog starts with: the proposed one beside the last file saved.
+QString Proposed(const FileDialogRequest& request, const QString& lastSaved) {
+  if (request.ProposedName.isEmpty()) return lastSaved;
+  if (lastSaved.isEmpty()) return request.ProposedName;
+  return QFileInfo(lastSaved).dir().filePath(request.ProposedName);
+}
 
 }  // namespace
 
@@ -116,9 +124,9 @@ std::optional<QString> QtUiServices::SaveFileName(const FileDialogRequest& reque
   QString selected;
   const QString filters = ToQtNameFilters(request.Filter, &selected, request.FilterIndex);
   // The program asks about overwriting itself, after it has settled the final name.
-  const QString name =
-      QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), lastSaved_, filters,
-                                   &selected, QFileDialog::DontConfirmOverwrite);
+  const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                    Proposed(request, lastSaved_), filters,
+                                                    &selected, QFileDialog::DontConfirmOverwrite);
   if (name.isEmpty()) return std::nullopt;
   lastSaved_ = name;
   return name;

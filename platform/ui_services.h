@@ -29,6 +29,9 @@ struct MessageBoxRequest {
 struct FileDialogRequest {
   QString Filter;
   int FilterIndex = 1;
+  // The file name a save dialog proposes, in the folder of the last one saved; empty: the last
+  // name saved.
+  QString ProposedName;
 };
 
 class UiServices {

@@ -15,6 +15,7 @@ void TSDIAppForm::PaintBox1Paint() {
   PaintBox1->canvas().Pen.Color = LinesColor;
   for (const ChannelTrace& trace : ChannelTraces) DrawTrace(trace);
   DrawSeparators();
+  PaintBox1->PaintAdditions();
   DrawCursors();
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -14,8 +13,10 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "app/additions.h"
-#include "app/form_view.h"
+#include "app/form_window_view.h"
+#include "cursors/cursor_controls.h"
 #include "platform/buttons.h"
+#include "platform/canvas.h"
 #include "platform/scroll_box.h"
 #include "support/window_actions.h"
 #include "view/label_column_menu.h"
@@ -39,48 +40,63 @@ void Install(FormFixture& f, const SampleBuffer& samples) {
   f.form->PaintBox1->Repaint();
 }
 
+// The window's five change signals, or the same five as a view relays them.
+template <typename Source>
 struct Spies {
-  explicit Spies(TSDIAppForm& w)
-      : installed(&w, &TSDIAppForm::CaptureInstalled),
-        zoomed(&w, &TSDIAppForm::ZoomApplied),
-        scrolled(&w, &TSDIAppForm::ViewScrolled),
-        cursors(&w, &TSDIAppForm::CursorsMoved),
-        colors(&w, &TSDIAppForm::ColorsChanged) {}
+  explicit Spies(Source& w)
+      : installed(&w, &Source::CaptureInstalled),
+        zoomed(&w, &Source::ZoomApplied),
+        scrolled(&w, &Source::ViewScrolled),
+        cursors(&w, &Source::CursorsMoved),
+        colors(&w, &Source::ColorsChanged) {}
   void Clear() {
     for (QSignalSpy* s : {&installed, &zoomed, &scrolled, &cursors, &colors}) s->clear();
+  }
+  std::vector<qsizetype> Counts() const {
+    return {installed.count(), zoomed.count(), scrolled.count(), cursors.count(), colors.count()};
   }
   QSignalSpy installed, zoomed, scrolled, cursors, colors;
 };
 
-TEST(WindowSignals, EachChangeIsAnnouncedWhereItHappens) {
+TEST(WindowSignals, EachChangeIsAnnouncedWhereItHappensAndTheViewRelaysIt) {
   FormFixture f;
-  Spies spies(*f.form);
+  Spies<TSDIAppForm> spies(*f.form);
+  FormWindowView view(*f.form);
+  Spies<FormView> relayed(view);
+  const auto clear = [&] {
+    spies.Clear();
+    relayed.Clear();
+  };
 
   Install(f, Alternating(4096));
   EXPECT_EQ(spies.installed.count(), 1);
+  EXPECT_EQ(relayed.Counts(), spies.Counts());
 
-  spies.Clear();
+  clear();
   f.form->ToolButton4->click();  // zoom in
   EXPECT_EQ(spies.zoomed.count(), 1);
   f.form->N8001->trigger();
   f.form->ToolButton4->click();  // at 800 % zooming in does nothing
   EXPECT_EQ(spies.zoomed.count(), 2);
+  EXPECT_EQ(relayed.Counts(), spies.Counts());
 
-  spies.Clear();
+  clear();
   f.form->ScrollBox1->SetHorzPosition(300);
   EXPECT_GE(spies.scrolled.count(), 1);
-  spies.Clear();
+  clear();
   f.form->resize(f.form->width() - 100, f.form->height());
   QApplication::processEvents();
   EXPECT_GE(spies.scrolled.count(), 1) << "the visible part changed size";
+  EXPECT_EQ(relayed.Counts(), spies.Counts());
 
-  spies.Clear();
+  clear();
   f.form->ToolButton8->click();  // X on: nothing is placed yet
   EXPECT_EQ(spies.cursors.count(), 0);
   ClickAt(f, 40);
   EXPECT_EQ(spies.cursors.count(), 1);
   f.form->ToolButton8->click();  // X off clears it
   EXPECT_EQ(spies.cursors.count(), 2);
+  EXPECT_EQ(relayed.Counts(), spies.Counts());
 
   f.ui.ModalActions.push_back([](QDialog&) { return int(QDialog::Rejected); });
   f.form->Preferences1->trigger();
@@ -88,11 +104,12 @@ TEST(WindowSignals, EachChangeIsAnnouncedWhereItHappens) {
   f.ui.ModalActions.push_back([](QDialog&) { return int(QDialog::Accepted); });
   f.form->Preferences1->trigger();
   EXPECT_EQ(spies.colors.count(), 1);
+  EXPECT_EQ(relayed.Counts(), spies.Counts());
 }
 
 TEST(FormView, ShowsTheInstalledCaptureNotTheBufferBeingFilled) {
   FormFixture f;
-  FormView view(*f.form);
+  FormWindowView view(*f.form);
   EXPECT_TRUE(view.Capture().Samples->empty());
 
   const SampleBuffer first = Alternating(2048);
@@ -124,7 +141,7 @@ TEST(FormView, ShowsTheInstalledCaptureNotTheBufferBeingFilled) {
 
 TEST(FormView, ReportsTheViewAndTheCursorsAsShown) {
   FormFixture f;
-  FormView view(*f.form);
+  FormWindowView view(*f.form);
   Install(f, Alternating(8192));
   f.form->N2001->trigger();
   EXPECT_EQ(view.Zoom(), 2);
@@ -148,7 +165,7 @@ TEST(FormView, ReportsTheViewAndTheCursorsAsShown) {
 
 TEST(FormView, CentreOnScrollsAsGotoDoes) {
   FormFixture f;
-  FormView view(*f.form);
+  FormWindowView view(*f.form);
   Install(f, Alternating(32768));
   f.form->ToolButton8->click();
   for (const int x : {5000, 100, 32760}) {
@@ -166,6 +183,34 @@ TEST(FormView, CentreOnScrollsAsGotoDoes) {
   EXPECT_EQ(f.form->ScrollBox1->HorzPosition(), before);
 }
 
+// The one place an addition draws on the diagram: over the traces and separators, under the
+// cursors; gone without a trace when the painter is cleared.
+TEST(FormView, APainterDrawsOverTheTracesAndUnderTheCursors) {
+  FormFixture f;
+  FormWindowView view(*f.form);
+  Install(f, Alternating(4096));
+  f.form->ToolButton8->click();
+  ClickAt(f, 40);
+  const QImage before = f.form->PaintBox1->VisibleImage().copy();
+  const int top = f.form->Layout().SeparatorY(0);
+  const int bottom = f.form->Layout().SeparatorY(1);
+  const TColor outside = f.Pixel(70, top + 5);
+  constexpr TColor kFill = 0x336699;
+  view.SetDiagramPainter([&](Canvas& canvas) {
+    canvas.Pen.Color = 0x123456;  // the painter's pen is put back afterwards
+    canvas.FillRect(Rect{20, top, 60, bottom}, kFill);
+  });
+  EXPECT_EQ(f.Pixel(30, top + 5), kFill);
+  EXPECT_EQ(f.Pixel(30, top), kFill) << "over the separator";
+  const TColor cursorPen = CursorColor(*f.form, CursorId::X);
+  EXPECT_EQ(f.Pixel(40, top + 5), ~(kFill ^ cursorPen) & 0xFFFFFFu) << "the cursor stays on top";
+  EXPECT_EQ(f.Pixel(70, top + 5), outside);
+  EXPECT_EQ(f.form->PaintBox1->canvas().Pen.Color, f.form->LinesColor);
+
+  view.SetDiagramPainter({});
+  EXPECT_EQ(f.form->PaintBox1->VisibleImage(), before);
+}
+
 bool RightClick(QWidget* w, QPoint at) {
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
   QSpontaneKeyEvent::setSpontaneous(&event);
@@ -174,6 +219,26 @@ bool RightClick(QWidget* w, QPoint at) {
   const bool open = menu != nullptr && menu->isVisible();
   if (menu) menu->hide();
   return open;
+}
+
+// Screen readers announce the additions' windows as windows, by their titles.
+TEST(WindowAdditions, TheirWindowsAreAnnouncedAsWindowsByTitle) {
+  FormFixture f;
+  auto* additions = new WindowAdditions(*f.form);
+  for (const char* title : {"Overview", "Decode"}) {
+    SCOPED_TRACE(title);
+    for (QAction* item : additions->Menu().Menu()->actions())
+      if (item->text().remove(QLatin1String("...")) == QLatin1String(title)) item->trigger();
+    QWidget* window = nullptr;
+    for (QWidget* w : f.form->findChildren<QWidget*>())
+      if (w->isWindow() && w->windowTitle() == QLatin1String(title)) window = w;
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Window);
+    EXPECT_EQ(a->text(QAccessible::Name), QLatin1String(title));
+    window->close();
+  }
 }
 
 TEST(LabelColumnMenu, OpensBesideTheLabelsButNotOnATriggerButton) {

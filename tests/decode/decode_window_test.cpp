@@ -26,6 +26,10 @@
 #include "decode/annotation_table.h"
 #include "decode/composed_signals.h"
 #include "decode/decode_window.h"
+#include "decode/diagram_annotations.h"
+#include "measure/pulse_tool_tip.h"
+#include "overview/overview_window.h"
+#include "decode/remembered_decoders.h"
 #include "platform/scroll_box.h"
 #include "support/form_fixture.h"
 #include "view/label_column_menu.h"
@@ -33,6 +37,7 @@
 namespace kvx::decode {
 namespace {
 
+using kvx::testing::AppendI2cWrite;
 using kvx::testing::AppendUart;
 using kvx::testing::FormFixture;
 using kvx::testing::SignalComposer;
@@ -55,7 +60,12 @@ void Install(FormFixture& f, const SampleBuffer& samples, std::uint8_t frequency
 }
 
 struct DecodeFixture {
-  DecodeFixture() : additions(new WindowAdditions(*f.form)) {}
+  // Starts as a program with no decoders remembered, unless it is a restart.
+  explicit DecodeFixture(bool restart = false) : additions(MakeAdditions(f, restart)) {}
+  static WindowAdditions* MakeAdditions(FormFixture& f, bool restart) {
+    if (!restart) RememberDecoders({});
+    return new WindowAdditions(*f.form);
+  }
 
   DecodeWindow* OpenByShortcut() {
     f.form->activateWindow();
@@ -156,12 +166,14 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
 
   auto* classes = d.Child<QComboBox>(w, "ClassFilter");
   classes->setCurrentIndex(classes->findData(QStringLiteral("rx-data")));
+  EXPECT_EQ(d.Status(w), "6 of 66 annotations.") << "the status counts what the table shows";
   EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn),
             (QStringList{"4B", "6F", "72", "76", "65", "78"}));
   EXPECT_EQ(d.Column(w, AnnotationTable::ClassColumn), QStringList(6, QStringLiteral("rx-data")));
-  // The first frame starts after 3000 idle samples (1.5 ms); its data bits one bit later.
+  // The first frame starts after 3000 idle samples (1.5 ms); its data bits one bit later. The
+  // times read as the readouts' do.
   const QString start = d.Column(w, AnnotationTable::StartColumn).front();
-  EXPECT_TRUE(start == "0.0015085" || start == "0.0015090") << start.toStdString();
+  EXPECT_TRUE(start == "1.5085 ms" || start == "1.5090 ms") << start.toStdString();
 
   // A double click centres the start of the row's annotation as Goto centres a cursor.
   d.f.form->N8001->trigger();  // 800 %
@@ -172,9 +184,9 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
   d.f.form->ScrollBox1->SetHorzPosition(0);
   FormView& view = d.additions->View();
   const std::int32_t x = static_cast<std::int32_t>(
-      model->Annotations().at(static_cast<std::size_t>(
-          static_cast<const QSortFilterProxyModel*>(table->model())->mapToSource(last).row()))
-          .StartSample * 8);
+      model->Annotations().Start(static_cast<std::size_t>(
+          static_cast<const QSortFilterProxyModel*>(table->model())->mapToSource(last).row())) *
+      8);
   view.CentreOn(x);
   const int expected = d.f.form->ScrollBox1->HorzPosition();
   ASSERT_GT(expected, 0);
@@ -185,10 +197,17 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
   EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), expected);
   EXPECT_EQ(expected, x - d.f.form->ScrollBox1->width() / 2);
+  // Return and Space on the selected row do the same.
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    d.f.form->ScrollBox1->SetHorzPosition(0);
+    QTest::keyClick(table, key);
+    EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), expected) << key;
+  }
 
   // A new capture on screen is decoded again with the same decoder and channels.
   Install(d.f, UartCapture({0x01, 0x02}, 2, 100));
-  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("22 annotations"))) << d.Status(w).toStdString();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("2 of 22 annotations")))
+      << d.Status(w).toStdString();
   EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn), (QStringList{"01", "02"}))
       << "the class filter stays";
 }
@@ -198,6 +217,7 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
   // At 200 kHz and 9600 baud a bit is 20.83 samples.
   SignalComposer composer(0xFF);
   AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
+  d.f.form->CurrentFileName = QStringLiteral("/data/bus trace.kvx");
   Install(d.f, composer.Samples(), 1);
   DecodeWindow* w = d.OpenByShortcut();
   d.Choose(w, QStringLiteral("uart"));
@@ -212,6 +232,8 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
   const QString path = folder.filePath(QStringLiteral("bytes"));
   d.f.ui.FileAnswers.push_back(path);
   QTest::mouseClick(d.Child<QPushButton>(w, "SaveCsvButton"), Qt::LeftButton);
+  ASSERT_EQ(d.f.ui.FileDialogs.size(), 1u);
+  EXPECT_EQ(d.f.ui.FileDialogs.back().Request.ProposedName, "bus trace.csv");
   std::ifstream in((path + QStringLiteral(".csv")).toStdString());
   std::stringstream text;
   text << in.rdbuf();
@@ -221,6 +243,8 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
       << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
   EXPECT_NE(csv.find(",41\n"), std::string::npos) << csv;
+  // The times stay exact seconds: the first data bit at sample 71 is 0.000355 s at 200 kHz.
+  EXPECT_NE(csv.find(",0.000355,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",42\n"), std::string::npos) << csv;
 
   // Over an existing file only when the user agrees.
@@ -234,6 +258,398 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
   std::stringstream kept;
   kept << again.rdbuf();
   EXPECT_EQ(kept.str(), csv);
+}
+
+// What the window shows belongs to one run: a new capture runs again the decoder whose results
+// were shown, with its own settings, and the form shows that decoder, not one chosen since
+// without running it.
+TEST(DecodeWindow, ANewCaptureRunsTheShownDecoderAgainAndTheFormFollows) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
+  Install(d.f, composer.Samples(), 1);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->setValue(9600);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("22 annotations"))) << d.Status(w).toStdString();
+
+  d.Choose(w, QStringLiteral("i2c"));  // looked at, not run
+  SignalComposer next(0xFF);
+  AppendUart(next, 0, 2e5 / 9600, {0x43}, 80);
+  Install(d.f, next.Samples(), 1);
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("11 annotations"))) << d.Status(w).toStdString();
+  auto* list = d.Child<QTreeWidget>(w, "DecoderList");
+  EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toString(), "uart");
+  EXPECT_EQ(w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->value(), 9600);
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "ch1");
+  auto* classes = d.Child<QComboBox>(w, "ClassFilter");
+  EXPECT_GE(classes->findData(QStringLiteral("rx-data")), 0) << "uart's classes";
+  EXPECT_TRUE(d.Column(w, AnnotationTable::TextColumn).contains(QStringLiteral("43")));
+
+  // A class filter that the next decoder has no class for gives way: the table shows what
+  // its filter matches.
+  classes->setCurrentIndex(classes->findData(QStringLiteral("rx-data")));
+  ASSERT_EQ(d.Column(w, AnnotationTable::TextColumn), QStringList{QStringLiteral("43")});
+  d.Choose(w, QStringLiteral("timing"));
+  d.SetChannel(w, "data", 0);
+  w->Run();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
+                              kDecodeWaitMs));
+  EXPECT_EQ(classes->currentIndex(), 0);
+  const QStringList shown = d.Column(w, AnnotationTable::ClassColumn);
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_EQ(d.Status(w), QStringLiteral("%1 annotations.").arg(shown.size()));
+}
+
+// CAN on a line that is not CAN reports annotation after annotation: the run stops at the
+// bound, keeps what it has and says so; a run closed while it goes on leaves nothing behind.
+TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
+  DecodeFixture d;
+  SampleBuffer noise(32768);
+  std::uint32_t state = 12345;
+  for (Sample& s : noise) {
+    state = state * 1664525u + 1013904223u;
+    s = static_cast<Sample>(state >> 24);
+  }
+  Install(d.f, noise, 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  w->SetMaxAnnotations(5000);
+  d.Choose(w, QStringLiteral("can"));
+  d.SetChannel(w, "can_rx", 0);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("5000 annotations."))) << d.Status(w).toStdString();
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("stopped after 5000 annotations")))
+      << d.Status(w).toStdString();
+  EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 5000);
+  EXPECT_EQ(d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->text(1),
+            "stopped after 5000 annotations")
+      << "and on the decoder";
+  EXPECT_EQ(*d.additions->View().Capture().Samples, noise) << "the capture stays as it was";
+
+  w->SetMaxAnnotations(kMaxKeptAnnotations);
+  w->Run();
+  w->close();
+  QTest::qWait(1000);
+  EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 0);
+  EXPECT_FALSE(d.Status(w).contains(QLatin1String("annotations"))) << d.Status(w).toStdString();
+}
+
+// UART on ch1, I2C with an EEPROM stacked on it on ch7 and ch8: both run on each capture, the
+// table tells them apart, and the list comes back with the next start of the program.
+TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, {0x41}, 40);
+  AppendI2cWrite(composer, 6, 7, 10, 0x50, {0x00, 0x10, 0x7A});
+  composer.Hold(40);
+  const SampleBuffer capture = composer.Samples();
+  std::vector<DecoderEntry> list;
+  {
+    DecodeFixture d;
+    Install(d.f, capture, 0);
+    DecodeWindow* w = d.OpenByShortcut();
+    d.Choose(w, QStringLiteral("uart"));
+    d.SetChannel(w, "rx", 0);
+    w->Run();
+    d.Choose(w, QStringLiteral("i2c"));
+    d.SetChannel(w, "scl", 6);
+    d.SetChannel(w, "sda", 7);
+    auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
+    ASSERT_GE(upper->findData(QStringLiteral("eeprom24xx")), 0);
+    upper->setCurrentIndex(upper->findData(QStringLiteral("eeprom24xx")));
+    QTest::mouseClick(d.Child<QPushButton>(w, "AddButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String("annotations.")); },
+                                kDecodeWaitMs))
+        << d.Status(w).toStdString();
+    ASSERT_EQ(w->Decoders().size(), 2u);
+    const QStringList decoders = d.Column(w, AnnotationTable::DecoderColumn);
+    for (const char* name : {"uart", "i2c", "eeprom24xx"})
+      EXPECT_TRUE(decoders.contains(QLatin1String(name))) << name;
+    EXPECT_FALSE(d.Child<QTableView>(w, "ResultsTable")->isColumnHidden(AnnotationTable::DecoderColumn));
+    EXPECT_TRUE(d.Column(w, AnnotationTable::TextColumn).contains(QStringLiteral("41")));
+
+    // uart hidden from the diagram; the list as it stands is what the next start finds.
+    auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
+    entries->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    list = w->Decoders();
+    EXPECT_FALSE(list[0].Shown);
+    EXPECT_TRUE(list[1].Shown);
+    ASSERT_TRUE(list[1].Upper.has_value());
+  }
+  DecodeFixture again(true);
+  auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+  ASSERT_NE(w, nullptr) << "made at start-up for the remembered list";
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->Decoders(), list);
+  Install(again.f, capture, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again.Status(w).endsWith(QLatin1String("annotations.")); },
+                              kDecodeWaitMs))
+      << again.Status(w).toStdString();
+  EXPECT_TRUE(again.Column(w, AnnotationTable::DecoderColumn).contains(QStringLiteral("eeprom24xx")));
+
+  // One decoder left: no Decoder column.
+  auto* entries = again.Child<QTreeWidget>(w, "DecoderEntries");
+  entries->setCurrentItem(entries->topLevelItem(1));
+  w->Remove();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again.Status(w).endsWith(QLatin1String("annotations.")); },
+                              kDecodeWaitMs));
+  EXPECT_EQ(w->Decoders().size(), 1u);
+  EXPECT_TRUE(again.Child<QTableView>(w, "ResultsTable")->isColumnHidden(AnnotationTable::DecoderColumn));
+  EXPECT_EQ(RememberedDecoders(), w->Decoders());
+  // The rows chosen for the diagram are remembered too.
+  std::vector<DecoderEntry> withRows = w->Decoders();
+  withRows[0].Rows = {"rx-warnings"};
+  RememberDecoders(withRows);
+  EXPECT_EQ(RememberedDecoders(), withRows);
+  RememberDecoders({});
+}
+
+// The paint-box rectangles where a shown decoder may draw: each drawn annotation's samples at
+// the zoom, in the band of its drawn row.
+struct DrawnArea {
+  QRect Area;
+  TColor Fill;
+};
+std::vector<DrawnArea> DrawnAreas(DecodeWindow* w, std::int32_t zoom, TColor background) {
+  const DiagramAnnotations& diagram = w->Diagram();
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  std::vector<DrawnArea> areas;
+  for (std::size_t i = 0; i < store->Size(); ++i)
+    for (std::size_t r = 0; r < diagram.Rows().size(); ++r)
+      if (diagram.Rows()[r].Decoder == store->Decoder(i) && diagram.Rows()[r].Row == store->Row(i)) {
+        const Rect band = diagram.Band(r);
+        areas.push_back({QRect(QPoint(static_cast<int>(store->Start(i)) * zoom, band.Top),
+                               QPoint(static_cast<int>(store->End(i)) * zoom - 1, band.Bottom - 1)),
+                         AnnotationColor(store->Class(i), background)});
+      }
+  return areas;
+}
+
+// Compares the diagram with the picture before anything was drawn on it: every changed pixel
+// lies in the area of a drawn annotation, and each box fully in view is filled from its first
+// sample's column to its last (the column at its right end parts it from its neighbour).
+void ExpectBoxesOnly(FormFixture& f, DecodeWindow* w, const QImage& before, std::int32_t zoom) {
+  const QImage after = f.form->PaintBox1->VisibleImage();
+  const QRect shown = f.form->PaintBox1->ImageRect();
+  ASSERT_EQ(after.size(), before.size());
+  const std::vector<DrawnArea> areas = DrawnAreas(w, zoom, f.form->ScrollBox1->Color());
+  int outside = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x)
+      if (after.pixel(x, y) != before.pixel(x, y)) {
+        const QPoint p = QPoint(x, y) + shown.topLeft();
+        if (std::ranges::none_of(areas, [&](const DrawnArea& a) { return a.Area.contains(p); }))
+          ++outside;
+      }
+  EXPECT_EQ(outside, 0) << "pixels changed outside the drawn annotations";
+  int boxes = 0;
+  for (const auto& [a, fill] : areas) {
+    if (!shown.contains(a)) continue;
+    ++boxes;
+    EXPECT_EQ(f.Pixel(a.left(), a.top()), fill) << a.left();
+    EXPECT_EQ(f.Pixel(a.right() - 1, a.top()), fill) << a.right();
+    EXPECT_EQ(f.Pixel(a.left(), a.top() - 1), FromPixel(before.pixel(a.left() - shown.left(),
+                                                                      a.top() - 1 - shown.top())))
+        << "the level above the box stays";
+  }
+  EXPECT_GE(boxes, 1) << "a box in view";
+}
+
+// UART on ch1 and ch2: ticked, its data boxes sit on the rows of rx and tx at 100 % and 800 %
+// and nothing else changes; unticked, every pixel is as before.
+TEST(DecodeWindow, DrawsShownDecodersOnTheirChannelsRowsAndNothingElse) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, {0x4B, 0x6F}, 60);
+  AppendUart(composer, 1, kBit, {0x21}, 60);
+  composer.Hold(200);
+  Install(d.f, composer.Samples(), 0);
+  QImage before[2];
+  const std::int32_t zooms[2] = {1, 8};
+  const auto atZoom = [&](int z) {
+    (z == 0 ? d.f.form->N1001 : d.f.form->N8001)->trigger();
+    d.f.form->ScrollBox1->SetHorzPosition(zooms[z] == 1 ? 0 : 60 * 8);
+    d.f.form->PaintBox1->Repaint();
+  };
+  for (int z = 0; z < 2; ++z) {
+    atZoom(z);
+    before[z] = d.f.form->PaintBox1->VisibleImage().copy();
+  }
+  atZoom(0);
+
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  d.SetChannel(w, "tx", 1);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("33 annotations"))) << d.Status(w).toStdString();
+  const DiagramAnnotations& diagram = w->Diagram();
+  ASSERT_EQ(diagram.Rows().size(), 2u);
+  EXPECT_EQ(diagram.Rows()[0].Channel, 0) << "rx-data on rx's row";
+  EXPECT_EQ(diagram.Rows()[1].Channel, 1) << "tx-data on tx's row";
+  const RowLayout layout = d.f.form->Layout();
+  for (std::size_t r = 0; r < 2; ++r) {
+    EXPECT_GT(diagram.Band(r).Top, layout.HighY(static_cast<int>(r)));
+    EXPECT_LT(diagram.Band(r).Bottom, layout.LowY(static_cast<int>(r)));
+  }
+  for (int z = 0; z < 2; ++z) {
+    SCOPED_TRACE(zooms[z]);
+    atZoom(z);
+    ExpectBoxesOnly(d.f, w, before[z], zooms[z]);
+  }
+  // Over a box the tool tip tells of its annotation, beside it of the pulse as before; a click
+  // on a box chooses its row in the table.
+  atZoom(0);
+  auto* tips = d.f.form->findChild<PulseToolTip*>(QStringLiteral("PulseToolTip"));
+  ASSERT_NE(tips, nullptr);
+  const std::vector<DrawnArea> areas = DrawnAreas(w, 1, d.f.form->ScrollBox1->Color());
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  std::size_t firstData = 0;
+  while (firstData < store->Size() && store->Class(firstData) != "rx-data") ++firstData;
+  ASSERT_LT(firstData, store->Size());
+  const QPoint onBox((static_cast<int>(store->Start(firstData) + store->End(firstData)) / 2),
+                     diagram.Band(0).Top + 2);
+  const std::optional<PulseToolTip::Tip> tip = tips->TipAt(onBox);
+  ASSERT_TRUE(tip.has_value());
+  EXPECT_TRUE(tip->Text.startsWith(QLatin1String("uart: rx-data\n4B\nStart "))) << tip->Text.toStdString();
+  EXPECT_TRUE(tip->Text.contains(QLatin1String(" us, duration "))) << tip->Text.toStdString();
+  const std::optional<PulseToolTip::Tip> pulse = tips->TipAt(QPoint(onBox.x(), layout.HighY(3) + 5));
+  ASSERT_TRUE(pulse.has_value());
+  EXPECT_FALSE(pulse->Text.contains(QLatin1String("uart")));
+  const int position = d.f.form->ScrollBox1->HorzPosition();
+  QTest::mouseClick(d.f.form->PaintBox1, Qt::LeftButton, Qt::NoModifier, onBox);
+  auto* table = d.Child<QTableView>(w, "ResultsTable");
+  EXPECT_EQ(table->currentIndex().siblingAtColumn(AnnotationTable::TextColumn).data().toString(), "4B");
+  EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), position) << "the diagram stays";
+
+  // Unticked: the diagram is as it was, pixel for pixel.
+  d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  for (int z = 0; z < 2; ++z) {
+    atZoom(z);
+    EXPECT_EQ(d.f.form->PaintBox1->VisibleImage(), before[z]) << zooms[z];
+  }
+}
+
+// A byte searched among the drawn decoders: the number of matches, then F3 in the main window
+// and Return in the field go from the middle of the view to each match in time order, centred
+// as Goto centres, its row chosen; past the last the search wraps and says so.
+TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, {0x41, 0x10, 0x41, 0x41, 0x20}, 300);
+  composer.Hold(300);
+  Install(d.f, composer.Samples(), 0);
+  d.f.form->N8001->trigger();
+  d.f.form->ScrollBox1->SetHorzPosition(0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("55 annotations"))) << d.Status(w).toStdString();
+
+  auto* field = d.Child<QLineEdit>(w, "SearchField");
+  field->setText(QStringLiteral("'A'"));
+  EXPECT_EQ(d.Child<QLabel>(w, "SearchCount")->text(), "3 matches");
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  std::vector<std::uint64_t> starts;
+  for (std::size_t i = 0; i < store->Size(); ++i)
+    if (store->Class(i) == "rx-data" && store->Text(i, 0) == "41") starts.push_back(store->Start(i));
+  ASSERT_EQ(starts.size(), 3u);
+  FormView& view = d.additions->View();
+  const auto centred = [&](std::uint64_t start) {
+    const int kept = d.f.form->ScrollBox1->HorzPosition();
+    view.CentreOn(static_cast<std::int32_t>(start) * 8);
+    const int position = d.f.form->ScrollBox1->HorzPosition();
+    d.f.form->ScrollBox1->SetHorzPosition(kept);
+    return position;
+  };
+  auto* table = d.Child<QTableView>(w, "ResultsTable");
+  const auto chosenStart = [&] {
+    const auto* proxy = static_cast<const QSortFilterProxyModel*>(table->model());
+    return store->Start(static_cast<std::size_t>(proxy->mapToSource(table->currentIndex()).row()));
+  };
+  d.f.form->activateWindow();
+  for (const std::size_t k : {0, 1, 2}) {
+    QTest::keyClick(d.f.form.get(), Qt::Key_F3);
+    EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), centred(starts[k])) << k;
+    EXPECT_EQ(chosenStart(), starts[k]) << k;
+    EXPECT_FALSE(d.Status(w).contains(QLatin1String("wrapped"))) << k;
+  }
+  QTest::keyClick(d.f.form.get(), Qt::Key_F3);
+  EXPECT_EQ(chosenStart(), starts[0]);
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("wrapped to the first"))) << d.Status(w).toStdString();
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(chosenStart(), starts[2]);
+  EXPECT_EQ(d.f.form->ScrollBox1->HorzPosition(), centred(starts[2]));
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("wrapped to the last"))) << d.Status(w).toStdString();
+  QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(chosenStart(), starts[1]);
+
+  // The overview marks where uart has annotations, on ch1's row, and each match.
+  std::vector<std::uint64_t> marked;
+  bool stretches = false;
+  for (const DecodedMark& mark : view.DecodedMarks()) {
+    EXPECT_EQ(mark.Channel, 0);
+    if (mark.Match) marked.push_back(mark.Start);
+    else stretches = true;
+  }
+  EXPECT_TRUE(stretches);
+  EXPECT_EQ(marked, starts);
+  auto* overview = d.f.form->findChild<OverviewWindow*>();
+  ASSERT_NE(overview, nullptr);
+  overview->Open();
+  const QImage picture = overview->grab().toImage();
+  const OverviewScale scale(static_cast<std::int64_t>(store->Size() > 0 ? view.Capture().Samples->size() : 0),
+                            picture.width());
+  const int column = scale.ColumnsOf(static_cast<std::int64_t>(starts[1]), static_cast<std::int64_t>(starts[1]) + 1).Left;
+  const OverviewRows rows{picture.height()};
+  EXPECT_EQ(QColor(picture.pixel(column, rows.Top(1) - 2)), QColor(0xE0, 0x60, 0x00)) << "a match";
+  const int beforeAll = scale.ColumnsOf(0, 1).Left;
+  EXPECT_NE(QColor(picture.pixel(beforeAll, rows.Top(1) - 2)), QColor(0x30, 0x90, 0xE0))
+      << "no strip where nothing was decoded";
+  overview->close();
+
+  // A hidden decoder is not searched; a text is found in any of an annotation's texts.
+  field->setText(QStringLiteral("stop"));
+  EXPECT_NE(d.Child<QLabel>(w, "SearchCount")->text(), "0 matches");
+  d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(d.Child<QLabel>(w, "SearchCount")->text(), "0 matches");
+}
+
+// cc1101 stacked on SPI without its MISO fails (Debian's decoder raises an error it never
+// defined): the window keeps SPI's annotations and marks the decoder with the library's reason.
+TEST(DecodeWindow, AFailingUpperDecoderKeepsWhatWasDecodedAndIsMarked) {
+  DecodeFixture d;
+  using kvx::testing::AppendSpi;
+  SignalComposer composer;
+  composer.Set(2, true);
+  for (const std::vector<std::uint8_t>& command :
+       {std::vector<std::uint8_t>{0x9F, 0x00, 0x00, 0x00}, std::vector<std::uint8_t>{0x05, 0x00}})
+    AppendSpi(composer, {0, 1, 7, 2}, 4, command, std::vector<std::uint8_t>(command.size(), 0));
+  composer.Hold(50);
+  Install(d.f, composer.Samples(), 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("spi"));
+  d.SetChannel(w, "clk", 0);
+  d.SetChannel(w, "mosi", 1);
+  d.SetChannel(w, "cs", 2);
+  d.SetChannel(w, "miso", -1);
+  auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
+  ASSERT_GE(upper->findData(QStringLiteral("cc1101")), 0);
+  upper->setCurrentIndex(upper->findData(QStringLiteral("cc1101")));
+  w->Run();
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("annotations")) ||
+              QTest::qWaitFor([&] { return d.Status(w).contains(QLatin1String("failed")); },
+                              kDecodeWaitMs))
+      << d.Status(w).toStdString();
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("cc1101 failed at sample "))) << d.Status(w).toStdString();
+  const QString result = d.Child<QTreeWidget>(w, "DecoderEntries")->topLevelItem(0)->text(1);
+  EXPECT_TRUE(result.startsWith(QLatin1String("cc1101 failed at sample "))) << result.toStdString();
+  EXPECT_TRUE(result.contains(QLatin1String("NameError: name 'ChannelError' is not defined")))
+      << result.toStdString();
+  const QStringList texts = d.Column(w, AnnotationTable::TextColumn);
+  EXPECT_TRUE(texts.contains(QStringLiteral("9F"))) << "SPI's annotations are kept";
 }
 
 TEST(DecodeWindow, ReportsWhatCannotBeDecodedAndCancelsOnClose) {

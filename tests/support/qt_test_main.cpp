@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 namespace {
@@ -47,6 +49,13 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QLocale::setDefault(QLocale::c());
+  // What the program remembers between runs goes to a folder of the test's own, never to the
+  // user's settings; each program starts with none.
+  const QTemporaryDir settings;
+  if (!settings.isValid()) return 1;
+  for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, scope, settings.path());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,265 @@
+#include "decode/diagram_annotations.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <map>
+
+#include "app/form_view.h"
+#include "cursors/readouts.h"
+#include "decode/decode_window.h"
+#include "platform/canvas.h"
+
+namespace kvx::decode {
+
+namespace {
+
+int Luma(TColor c) { return (299 * RedOf(c) + 587 * GreenOf(c) + 114 * BlueOf(c)) / 1000; }
+
+TColor Rgb(int r, int g, int b) {
+  return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
+}
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Keeps the levels of the trace visible above and below the boxes.
+std::int32_t Margin(std::int32_t amplitude) { return std::max(2, amplitude / 5); }
+
+// Marks and bars stand out from the boxes: darker.
+TColor Crowded(TColor fill) {
+  return Rgb(RedOf(fill) * 3 / 5, GreenOf(fill) * 3 / 5, BlueOf(fill) * 3 / 5);
+}
+
+QFont BoxFont(std::int32_t stripeHeight) {
+  QFont font = QApplication::font();
+  font.setPixelSize(std::clamp(stripeHeight - 4, 6, 12));
+  return font;
+}
+
+}  // namespace
+
+TColor AnnotationColor(std::string_view classId, TColor background) {
+  if (classId.find("warn") != std::string_view::npos ||
+      classId.find("error") != std::string_view::npos)
+    return kWarningColor;
+  // A hue per class id, the same in every run.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : classId) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  const QColor colour =
+      QColor::fromHsv(static_cast<int>(hash % 360), Luma(background) >= 128 ? 90 : 170,
+                      Luma(background) >= 128 ? 245 : 150);
+  return Rgb(colour.red(), colour.green(), colour.blue());
+}
+
+DiagramAnnotations::DiagramAnnotations(FormView& view, DecodeWindow& window)
+    : QObject(&window), view_(view), window_(window) {
+  connect(&window_, &DecodeWindow::ResultsChanged, this, &DiagramAnnotations::Rebuild);
+  connect(&window_, &DecodeWindow::ShownChanged, this, &DiagramAnnotations::Rebuild);
+}
+
+void DiagramAnnotations::Rebuild() {
+  store_ = window_.Results();
+  rows_.clear();
+  layout_.clear();
+  highlight_.reset();
+  const std::vector<DecoderEntry>& ran = window_.RanDecoders();
+  const auto& names = window_.RanNames();
+  for (std::size_t e = 0; e < ran.size() && e < names.size(); ++e) {
+    if (!ran[e].Shown) continue;
+    const DecoderInfo* bottom = window_.Info(ran[e].Decoder.Id);
+    const DecoderInfo* upper = ran[e].Upper ? window_.Info(ran[e].Upper->Id) : nullptr;
+    if (bottom == nullptr) continue;
+    for (DrawnRow& row : DrawnRows(ran[e], names[e], *bottom, upper)) rows_.push_back(row);
+  }
+  if (store_ == nullptr || store_->Empty()) rows_.clear();
+  // Each annotation to the drawn row of its decoder and row, in start order.
+  std::map<std::pair<std::string, int>, std::size_t, std::less<>> byRow;
+  for (std::size_t r = 0; r < rows_.size(); ++r) byRow[{rows_[r].Decoder, rows_[r].Row}] = r;
+  layout_.resize(rows_.size());
+  if (!rows_.empty())
+    for (std::size_t i = 0; i < store_->Size(); ++i) {
+      const auto row = byRow.find(std::pair<std::string, int>(store_->Decoder(i), store_->Row(i)));
+      if (row != byRow.end())
+        layout_[row->second].Add({store_->Start(i), store_->End(i), static_cast<std::uint32_t>(i)});
+    }
+  // Rows that share a channel share its band.
+  stripe_.assign(rows_.size(), 0);
+  stripes_.assign(rows_.size(), 1);
+  std::map<int, int> perChannel;
+  for (std::size_t r = 0; r < rows_.size(); ++r) stripe_[r] = perChannel[rows_[r].Channel]++;
+  for (std::size_t r = 0; r < rows_.size(); ++r) stripes_[r] = perChannel[rows_[r].Channel];
+
+  matches_.clear();
+  PublishMarks();
+  const bool drawing = !rows_.empty();
+  if (drawing) {
+    view_.SetDiagramPainter([this](Canvas& canvas) { Paint(canvas); });
+    view_.SetDiagramTip([this](QPoint point) { return TipAt(point); });
+  } else {
+    view_.SetDiagramTip({});
+    if (view_.HasDiagramPainter()) view_.SetDiagramPainter({});
+  }
+}
+
+void DiagramAnnotations::SetMatches(std::vector<std::uint32_t> matches) {
+  matches_ = std::move(matches);
+  PublishMarks();
+}
+
+void DiagramAnnotations::PublishMarks() {
+  std::vector<DecodedMark> marks;
+  // Neighbours closer than this many samples make one stretch: a few thousand at most on a row,
+  // however many annotations there are.
+  const std::uint64_t samples = view_.Capture().Samples->size();
+  const std::uint64_t gap = std::max<std::uint64_t>(1, samples / 2048);
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    std::vector<DecodedMark> row;
+    for (const LayoutItem& item : layout_[r].Items) {
+      if (!row.empty() && item.Start <= row.back().End + gap) {
+        row.back().End = std::max(row.back().End, item.End);
+        continue;
+      }
+      row.push_back({rows_[r].Channel, item.Start, std::max(item.End, item.Start + 1), false});
+    }
+    marks.insert(marks.end(), row.begin(), row.end());
+  }
+  if (store_ != nullptr)
+    for (const std::uint32_t i : matches_)
+      for (const DrawnRow& row : rows_)
+        if (row.Decoder == store_->Decoder(i)) {
+          marks.push_back({row.Channel, store_->Start(i),
+                           std::max(store_->End(i), store_->Start(i) + 1), true});
+          break;
+        }
+  view_.SetDecodedMarks(std::move(marks));
+}
+
+Rect DiagramAnnotations::Band(std::size_t row) const {
+  const RowLayout layout = view_.Layout();
+  const int channel = rows_[row].Channel;
+  const std::int32_t margin = Margin(layout.TraceAmplitude);
+  const std::int32_t top = layout.HighY(channel) + margin;
+  const std::int32_t height = layout.LowY(channel) - margin - top;
+  const std::int32_t stripes = stripes_[row];
+  const std::int32_t y1 = top + height * stripe_[row] / stripes;
+  const std::int32_t y2 = top + height * (stripe_[row] + 1) / stripes;
+  return Rect{0, y1, view_.DiagramWidth(), y2 - (stripes > 1 ? 1 : 0)};
+}
+
+TColor DiagramAnnotations::ClassColor(std::size_t annotation) const {
+  return AnnotationColor(store_->Class(annotation), view_.Background());
+}
+
+void DiagramAnnotations::Paint(Canvas& canvas) const {
+  if (rows_.empty() || store_ == nullptr) return;
+  const Rect clip = canvas.ClipRect();
+  const std::int32_t zoom = view_.Zoom();
+  const PixelSurface& surface = canvas.Surface();
+  QImage image(reinterpret_cast<uchar*>(surface.Bits), surface.Width, surface.Height,
+               static_cast<qsizetype>(surface.Stride * 4), QImage::Format_RGB32);
+  std::optional<QPainter> painter;
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const Rect band = Band(r);
+    if (band.Bottom <= clip.Top || band.Top >= clip.Bottom || band.Bottom <= band.Top) continue;
+    const QFont font = BoxFont(band.Bottom - band.Top);
+    const QFontMetrics metrics(font);
+    const TextWidth width = [&](std::uint32_t i, int k) {
+      if (static_cast<std::size_t>(k) >= store_->TextCount(i)) return -1;
+      return static_cast<std::int32_t>(metrics.horizontalAdvance(Utf8(store_->Text(i, k))));
+    };
+    for (const Shape& shape : LayOutRow(layout_[r], zoom, clip.Left, clip.Right, width)) {
+      const std::size_t first = layout_[r].Items[shape.First].Index;
+      const TColor fill = ClassColor(first);
+      const Rect box{shape.Left, band.Top, shape.Right, band.Bottom};
+      canvas.FillRect(box, shape.Kind == ShapeKind::Box ? fill : Crowded(fill));
+      if (shape.Kind == ShapeKind::Box && shape.Right - shape.Left > 2) {
+        // A hairline of the background between boxes side by side.
+        canvas.FillRect(Rect{shape.Right - 1, band.Top, shape.Right, band.Bottom},
+                        view_.Background());
+      }
+      const bool chosen =
+          highlight_ && *highlight_ >= first && *highlight_ <= layout_[r].Items[shape.Last].Index;
+      if (chosen) {
+        const TColor frame = view_.Lines();
+        canvas.FillRect(Rect{box.Left, box.Top, box.Right, box.Top + 2}, frame);
+        canvas.FillRect(Rect{box.Left, box.Bottom - 2, box.Right, box.Bottom}, frame);
+        canvas.FillRect(Rect{box.Left, box.Top, box.Left + 2, box.Bottom}, frame);
+        canvas.FillRect(Rect{box.Right - 2, box.Top, box.Right, box.Bottom}, frame);
+      }
+      if (shape.Text < 0) continue;
+      if (!painter) {
+        painter.emplace(&image);
+        painter->translate(-surface.OriginX, -surface.OriginY);
+        painter->setClipRect(
+            QRect(QPoint(clip.Left, clip.Top), QPoint(clip.Right - 1, clip.Bottom - 1)));
+      }
+      painter->setFont(font);
+      painter->setPen(Luma(fill) >= 128 ? Qt::black : Qt::white);
+      const QRect area(QPoint(box.Left + kTextPadding, box.Top),
+                       QPoint(box.Right - 1 - kTextPadding, box.Bottom - 1));
+      QString text = Utf8(store_->Text(first, static_cast<std::size_t>(shape.Text)));
+      if (shape.Elided) text = metrics.elidedText(text, Qt::ElideRight, area.width());
+      painter->drawText(area, Qt::AlignCenter, text);
+    }
+  }
+}
+
+std::optional<std::size_t> DiagramAnnotations::AnnotationAt(QPoint point) const {
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const Rect band = Band(r);
+    if (point.y() < band.Top || point.y() >= band.Bottom) continue;
+    const TextWidth none = [](std::uint32_t, int) { return -1; };
+    for (const Shape& shape : LayOutRow(layout_[r], view_.Zoom(), point.x(), point.x() + 1, none)) {
+      // In a bar, the annotation under the pointer, else the nearest before it.
+      std::size_t found = shape.First;
+      for (std::size_t k = shape.First; k <= shape.Last; ++k)
+        if (static_cast<std::int64_t>(layout_[r].Items[k].Start) * view_.Zoom() <= point.x())
+          found = k;
+      return layout_[r].Items[found].Index;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<FormView::DiagramTip> DiagramAnnotations::TipAt(QPoint point) const {
+  const std::optional<std::size_t> i = AnnotationAt(point);
+  if (!i || store_ == nullptr) return std::nullopt;
+  const std::int32_t frequency = static_cast<std::int32_t>(view_.Capture().Settings.FrequencyIndex);
+  const std::string separator = QLocale().decimalPoint().toStdString();
+  const auto time = [&](std::uint64_t samples) {
+    return QString::fromStdString(
+        TimeText(static_cast<std::int32_t>(std::min<std::uint64_t>(samples, 1u << 30)), frequency,
+                 1, separator));
+  };
+  QStringList lines;
+  lines << QStringLiteral("%1: %2").arg(Utf8(store_->Decoder(*i)), Utf8(store_->Class(*i)));
+  if (store_->TextCount(*i) > 0) lines << Utf8(store_->Text(*i, 0));
+  lines << QStringLiteral("Start %1, duration %2")
+               .arg(time(store_->Start(*i)), time(store_->End(*i) - store_->Start(*i)));
+  const std::int32_t zoom = view_.Zoom();
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const Rect band = Band(r);
+    if (point.y() < band.Top || point.y() >= band.Bottom) continue;
+    const QRect area(QPoint(static_cast<int>(store_->Start(*i)) * zoom, band.Top),
+                     QPoint(std::max(static_cast<int>(store_->End(*i)) * zoom,
+                                     static_cast<int>(store_->Start(*i)) * zoom + 1) -
+                                1,
+                            band.Bottom - 1));
+    return FormView::DiagramTip{lines.join(QLatin1Char('\n')), area};
+  }
+  return std::nullopt;
+}
+
+void DiagramAnnotations::Highlight(std::optional<std::size_t> annotation) {
+  if (highlight_ == annotation) return;
+  highlight_ = annotation;
+  if (!rows_.empty()) view_.RepaintDiagram();
+}
+
+}  // namespace kvx::decode

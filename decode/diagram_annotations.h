@@ -1,0 +1,71 @@
+#pragma once
+// The decoded annotations of the decoders the user ticked, drawn on the diagram: each drawn
+// row as labelled boxes in the middle of its channel's trace band, between the high and the
+// low level, several rows of one channel in stripes that share the band. One colour per
+// class, readable on the diagram's background; warnings and errors in a warning colour. Draws
+// nothing, and sets no painter, while nothing is ticked.
+#include <QObject>
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "decode/annotation_layout.h"
+#include "decode/annotation_store.h"
+#include "decode/drawn_rows.h"
+#include "view/color.h"
+#include "view/diagram_geometry.h"
+
+#include "app/form_view.h"
+
+namespace kvx {
+class Canvas;
+}  // namespace kvx
+
+namespace kvx::decode {
+
+class DecodeWindow;
+
+class DiagramAnnotations : public QObject {
+  Q_OBJECT
+ public:
+  DiagramAnnotations(FormView& view, DecodeWindow& window);
+
+  // The annotation (an index into the results) whose box or mark is at a paint-box point.
+  std::optional<std::size_t> AnnotationAt(QPoint point) const;
+  // The tool tip of the annotation at a paint-box point: decoder, class, its texts, start time
+  // and duration.
+  std::optional<FormView::DiagramTip> TipAt(QPoint point) const;
+  // The search matches to mark in the overview (indexes into the results).
+  void SetMatches(std::vector<std::uint32_t> matches);
+  // Marks one annotation as chosen: its box gets a frame. nullopt: none.
+  void Highlight(std::optional<std::size_t> annotation);
+
+  // The drawn rows as they are, for the overview and tests.
+  const std::vector<DrawnRow>& Rows() const { return rows_; }
+  // The paint-box rectangle of stripe `row` of Rows(), between the levels of its channel.
+  Rect Band(std::size_t row) const;
+
+ private:
+  void Rebuild();
+  void PublishMarks();
+  void Paint(Canvas& canvas) const;
+  TColor ClassColor(std::size_t annotation) const;
+
+  FormView& view_;
+  DecodeWindow& window_;
+  std::shared_ptr<const AnnotationStore> store_;
+  std::vector<DrawnRow> rows_;
+  std::vector<LayoutRow> layout_;      // one per drawn row
+  std::vector<int> stripe_, stripes_;  // per drawn row: its stripe and the channel's count
+  std::optional<std::size_t> highlight_;
+  std::vector<std::uint32_t> matches_;
+};
+
+// The fill of a class's boxes on a background: a colour per class id, light on a light
+// background and dark on a dark one; warnings and errors in the warning colour.
+TColor AnnotationColor(std::string_view classId, TColor background);
+inline constexpr TColor kWarningColor = 0x0060E0;  // orange-red
+
+}  // namespace kvx::decode

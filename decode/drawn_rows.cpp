@@ -1,0 +1,78 @@
+#include "decode/drawn_rows.h"
+
+#include <algorithm>
+
+namespace kvx::decode {
+
+namespace {
+
+// The channels that carry a decoder's data, in the order they are preferred.
+constexpr const char* kDataChannels[] = {"rx", "tx", "mosi", "miso", "sda", "data"};
+
+int ChannelOf(const StackedDecoder& decoder, const std::string& id) {
+  const auto it = decoder.Channels.find(id);
+  return it == decoder.Channels.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+std::vector<int> DefaultRows(const DecoderInfo& decoder) {
+  std::vector<int> rows;
+  for (int r = 0; r < static_cast<int>(decoder.Rows.size()); ++r) {
+    const std::string& id = decoder.Rows[static_cast<std::size_t>(r)].Id;
+    if (id.size() >= 4 && id.compare(id.size() - 4, 4, "data") == 0) rows.push_back(r);
+  }
+  if (rows.empty() && !decoder.Rows.empty()) rows.push_back(0);
+  return rows;
+}
+
+std::vector<std::string> ChosenRows(const DecoderEntry& entry, bool upper,
+                                    const DecoderInfo& info) {
+  const std::vector<std::string>& chosen = upper ? entry.UpperRows : entry.Rows;
+  if (!chosen.empty()) return chosen;
+  std::vector<std::string> ids;
+  for (const int r : DefaultRows(info)) ids.push_back(info.Rows[static_cast<std::size_t>(r)].Id);
+  return ids;
+}
+
+namespace {
+
+// The indexes of the rows of `info` with these ids, in the decoder's order.
+std::vector<int> RowIndexes(const std::vector<std::string>& ids, const DecoderInfo& info) {
+  std::vector<int> rows;
+  for (int r = 0; r < static_cast<int>(info.Rows.size()); ++r)
+    if (std::ranges::find(ids, info.Rows[static_cast<std::size_t>(r)].Id) != ids.end())
+      rows.push_back(r);
+  return rows;
+}
+
+}  // namespace
+
+int DataChannel(const StackedDecoder& decoder, const DecoderInfo& info) {
+  for (const char* id : kDataChannels)
+    if (const int channel = ChannelOf(decoder, id); channel >= 0) return channel;
+  for (const auto* list : {&info.Required, &info.Optional})
+    for (const DecoderChannel& channel : *list)
+      if (const int k = ChannelOf(decoder, channel.Id); k >= 0) return k;
+  return decoder.Channels.empty() ? -1 : decoder.Channels.begin()->second;
+}
+
+std::vector<DrawnRow> DrawnRows(const DecoderEntry& entry, const std::vector<std::string>& names,
+                                const DecoderInfo& bottom, const DecoderInfo* upper) {
+  std::vector<DrawnRow> drawn;
+  const int data = DataChannel(entry.Decoder, bottom);
+  if (data < 0 || names.empty()) return drawn;
+  for (const int r : RowIndexes(ChosenRows(entry, false, bottom), bottom)) {
+    const std::string& id = bottom.Rows[static_cast<std::size_t>(r)].Id;
+    int channel = data;
+    for (const auto& [channelId, k] : entry.Decoder.Channels)
+      if (id.rfind(channelId + "-", 0) == 0) channel = k;
+    drawn.push_back({names.front(), r, channel});
+  }
+  if (upper != nullptr && entry.Upper && names.size() > 1)
+    for (const int r : RowIndexes(ChosenRows(entry, true, *upper), *upper))
+      drawn.push_back({names[1], r, data});
+  return drawn;
+}
+
+}  // namespace kvx::decode
