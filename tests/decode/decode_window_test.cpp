@@ -599,7 +599,10 @@ TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
   auto* overview = d.f.form->findChild<OverviewWindow*>();
   ASSERT_NE(overview, nullptr);
   overview->Open();
-  const QImage picture = overview->grab().toImage();
+  // The strip and the ticks are drawn in the overview's diagram part, beside the channel names
+  // and above the time axis.
+  const QRect area = overview->DiagramArea();
+  const QImage picture = overview->grab().toImage().copy(area);
   const OverviewScale scale(static_cast<std::int64_t>(store->Size() > 0 ? view.Capture().Samples->size() : 0),
                             picture.width());
   const int column = scale.ColumnsOf(static_cast<std::int64_t>(starts[1]), static_cast<std::int64_t>(starts[1]) + 1).Left;
