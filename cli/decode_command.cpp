@@ -92,7 +92,7 @@ int RunDecode(const QStringList& arguments) {
   };
 
   if (!parser.isSet(options.Decoders))
-    return fail("-P DECODER is needed (see korvex-cli decoders)", kExitUsage);
+    return fail("-P DECODER is needed (korvex-cli decoders lists them)", kExitUsage);
   const std::optional<decode::AnnotationFormat> format =
       decode::AnnotationFormatNamed(parser.value(options.Format).toStdString());
   if (parser.isSet(options.Format) && !format)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +20,10 @@ namespace {
 using Completion = CliFolder;
 
 // What the completion offers for the line typed after "korvex-cli ", one line each, sorted.
-std::string Offered(const std::filesystem::path& folder, const std::string& typed) {
+// The decoders are kept in the cache folder named by `environment` (XDG_CACHE_HOME=...), by
+// default one inside `folder`, so that no test reads or leaves one of the user's.
+std::string Offered(const std::filesystem::path& folder, const std::string& typed,
+                    std::vector<std::string> environment = {}) {
   const std::string script =
       "cd '" + folder.string() + "' && source '" KORVEX_COMPLETION_PATH "' && "
       "COMP_LINE=\"$KORVEX_CLI $TYPED\" && COMP_POINT=${#COMP_LINE} && "
@@ -29,8 +33,12 @@ std::string Offered(const std::filesystem::path& folder, const std::string& type
       "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && "
       "_korvex_cli && { [[ ${#COMPREPLY[@]} -eq 0 ]] || printf '%s\\n' \"${COMPREPLY[@]}\" | "
       "LC_ALL=C sort; }";
-  const Outcome outcome = RunProgram(
-      {"-c", script}, {{"KORVEX_CLI=" KORVEX_CLI_PATH, "TYPED=" + typed}, "bash"});
+  environment.insert(environment.end(), {"KORVEX_CLI=" KORVEX_CLI_PATH, "TYPED=" + typed});
+  if (std::none_of(environment.begin(), environment.end(), [](const std::string& variable) {
+        return variable.rfind("XDG_CACHE_HOME=", 0) == 0;
+      }))
+    environment.push_back("XDG_CACHE_HOME=" + (folder / "cache").string());
+  const Outcome outcome = RunProgram({"-c", script}, {environment, "bash"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   return outcome.out;
@@ -134,6 +142,33 @@ TEST_F(Completion, DecodersTheirChannelsOptionsAndClasses) {
       {"decode -A uart=rx-dat", "rx-data\nrx-data-bits\n"},
       {"decode -A uart=rx-data:rx-st", "rx-start\nrx-stop\n"},
   });
+}
+
+// The decoders are read from korvex-cli once and kept in the cache folder for later shells,
+// until the program or a folder of decoders changes.
+TEST_F(Completion, DecodersAreKeptForLaterShellsUntilTheDecoderFoldersChange) {
+  namespace fs = std::filesystem;
+  const fs::path cache = dir_ / "kept";
+  const fs::path decoders = dir_ / "decoders";
+  fs::create_directory(decoders);
+  const std::vector<std::string> environment = {"XDG_CACHE_HOME=" + cache.string(),
+                                                "SIGROKDECODE_DIR=" + decoders.string()};
+  EXPECT_EQ(Offered(dir_, "decode -P ua", environment), "uart\n");
+  const fs::path kept = cache / "korvex" / "completion-decoders";
+  ASSERT_TRUE(fs::exists(kept));
+
+  // A later shell takes what is kept without asking the program: a decoder only the kept list
+  // knows is offered.
+  std::ifstream in(kept);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::ofstream(kept) << text.str() << "uartzz decoder uartzz\n";
+  EXPECT_EQ(Offered(dir_, "decode -P ua", environment), "uart\nuartzz\n");
+
+  // A decoder folder that changed makes it read the list anew.
+  fs::last_write_time(decoders, fs::last_write_time(decoders) - std::chrono::hours(1));
+  EXPECT_EQ(Offered(dir_, "decode -P ua", environment), "uart\n");
 }
 
 }  // namespace
