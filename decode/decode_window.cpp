@@ -229,7 +229,8 @@ DecodeWindow::DecodeWindow(FormView& view)
                                                  : std::nullopt);
             if (!choosingFromDiagram_) CentreOnRow(current);
           });
-  view_.Diagram().installEventFilter(this);
+  diagramWidget_ = &view_.Diagram();
+  diagramWidget_->installEventFilter(this);
   // F3 and Shift+F3 step through the matches from the main window too; keys only, no menu item.
   for (QWidget* where : {static_cast<QWidget*>(this), &view_.WindowParent()}) {
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), where);
@@ -596,7 +597,7 @@ void DecodeWindow::ChooseRow(std::size_t annotation) {
 }
 
 bool DecodeWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &view_.Diagram() && event->type() == QEvent::MouseButtonPress) {
+  if (watched == diagramWidget_ && event->type() == QEvent::MouseButtonPress) {
     const auto* press = static_cast<QMouseEvent*>(event);
     if (press->button() == Qt::LeftButton)
       if (const std::optional<std::size_t> i = diagram_->AnnotationAt(press->position().toPoint()))

@@ -146,6 +146,9 @@ class DecodeWindow : public QWidget {
   QSortFilterProxyModel* shown_;
   DecodeJob* job_;
   DiagramAnnotations* diagram_;
+  // The diagram whose presses choose a row, known from the start: the filter also sees events
+  // while the main window is being taken apart, when the view must no longer be asked.
+  QPointer<QWidget> diagramWidget_;
   SearchBar* search_;
   bool choosingFromDiagram_ = false;
 };
