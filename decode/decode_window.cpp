@@ -60,6 +60,9 @@ DecodeWindow::DecodeWindow(FormView& view)
       list_(Named(new QTreeWidget, "DecoderList")),
       title_(Named(new QLabel, "DecoderTitle")),
       settings_(Named(new DecoderSettings, "DecoderSettings")),
+      upperSettings_(Named(new DecoderSettings(DecoderSettings::Parts::OptionsOnly,
+                                               QStringLiteral("Options of the stacked decoder")),
+                           "StackedDecoderSettings")),
       run_(Named(new QPushButton(QStringLiteral("&Run")), "RunButton")),
       add_(Named(new QPushButton(QStringLiteral("&Add")), "AddButton")),
       remove_(Named(new QPushButton(QStringLiteral("Re&move")), "RemoveButton")),
@@ -128,8 +131,15 @@ DecodeWindow::DecodeWindow(FormView& view)
   setupLayout->addWidget(title_);
   setupLayout->addLayout(stackRow);
   // A decoder with many options scrolls them rather than squeezing the results.
+  auto* allSettings = new QWidget;
+  auto* allSettingsLayout = new QVBoxLayout(allSettings);
+  allSettingsLayout->setContentsMargins(0, 0, 0, 0);
+  allSettingsLayout->addWidget(settings_);
+  allSettingsLayout->addWidget(upperSettings_);
+  allSettingsLayout->addStretch();
+  upperSettings_->setVisible(false);
   auto* scroll = new QScrollArea;
-  scroll->setWidget(settings_);
+  scroll->setWidget(allSettings);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -192,6 +202,7 @@ DecodeWindow::DecodeWindow(FormView& view)
       }
   });
   connect(list_, &QTreeWidget::currentItemChanged, this, &DecodeWindow::ChooseDecoder);
+  connect(upper_, &QComboBox::currentIndexChanged, this, [this] { ShowUpperOptions({}); });
   connect(run_, &QPushButton::clicked, this, &DecodeWindow::Run);
   connect(add_, &QPushButton::clicked, this, &DecodeWindow::Add);
   connect(remove_, &QPushButton::clicked, this, &DecodeWindow::Remove);
@@ -307,14 +318,17 @@ void DecodeWindow::ChooseDecoder() {
     rememberedChannels_[channel] = index;
   ShowTitle(*decoder);
   settings_->SetDecoder(*decoder, GuessChannels(*decoder, rememberedChannels_));
-  ShowUpperDecoders(*decoder, std::string());
+  ShowUpperDecoders(*decoder, nullptr);
 }
 
 DecoderEntry DecodeWindow::FormEntry() const {
   DecoderEntry entry;
   entry.Decoder = settings_->Settings();
   const QString upper = upper_->currentData().toString();
-  if (!upper.isEmpty()) entry.Upper = StackedDecoder{upper.toStdString(), {}, {}};
+  if (!upper.isEmpty()) {
+    entry.Upper = upperSettings_->Settings();
+    entry.Upper->Id = upper.toStdString();
+  }
   return entry;
 }
 
@@ -466,16 +480,26 @@ void DecodeWindow::ShowInForm(const DecoderEntry& entry) {
   run_->setEnabled(true);
   add_->setEnabled(true);
   settings_->SetDecoder(*info, decoder.Channels, decoder.Options);
-  ShowUpperDecoders(*info, entry.Upper ? entry.Upper->Id : std::string());
+  ShowUpperDecoders(*info, entry.Upper ? &*entry.Upper : nullptr);
 }
 
-void DecodeWindow::ShowUpperDecoders(const DecoderInfo& bottom, const std::string& chosen) {
-  const QSignalBlocker quiet(upper_);
-  upper_->clear();
-  upper_->addItem(QStringLiteral("(none)"), QString());
-  for (const std::string& id : UpperDecoders(bottom, decoders_))
-    upper_->addItem(Text(id), Text(id));
-  upper_->setCurrentIndex(std::max(0, upper_->findData(Text(chosen))));
+void DecodeWindow::ShowUpperDecoders(const DecoderInfo& bottom, const StackedDecoder* chosen) {
+  {
+    const QSignalBlocker quiet(upper_);
+    upper_->clear();
+    upper_->addItem(QStringLiteral("(none)"), QString());
+    for (const std::string& id : UpperDecoders(bottom, decoders_))
+      upper_->addItem(Text(id), Text(id));
+    upper_->setCurrentIndex(
+        std::max(0, upper_->findData(Text(chosen != nullptr ? chosen->Id : std::string()))));
+  }
+  ShowUpperOptions(chosen != nullptr ? chosen->Options : std::map<std::string, OptionValue>());
+}
+
+void DecodeWindow::ShowUpperOptions(const std::map<std::string, OptionValue>& options) {
+  const DecoderInfo* info = Info(upper_->currentData().toString().toStdString());
+  upperSettings_->setVisible(info != nullptr);
+  if (info != nullptr) upperSettings_->SetDecoder(*info, {}, options);
 }
 
 void DecodeWindow::Finished(const DecodeRunResult& result) {

@@ -95,7 +95,10 @@ class DecodeWindow : public QWidget {
   void ChooseRows(int index, const QPoint& globalAt);
   void ShowResults();
   void ShowInForm(const DecoderEntry& entry);
-  void ShowUpperDecoders(const DecoderInfo& bottom, const std::string& chosen);
+  // The decoders that may be stacked on `bottom`, `chosen` (with its options) the one shown.
+  void ShowUpperDecoders(const DecoderInfo& bottom, const StackedDecoder* chosen);
+  // The options of the stacked decoder chosen, preset from `options`.
+  void ShowUpperOptions(const std::map<std::string, OptionValue>& options);
   void ShowTitle(const DecoderInfo& decoder);
   void Finished(const DecodeRunResult& result);
   void ShowClasses();
@@ -132,6 +135,7 @@ class DecodeWindow : public QWidget {
   QTreeWidget* list_;
   QLabel* title_;
   DecoderSettings* settings_;
+  DecoderSettings* upperSettings_;  // the options of the stacked decoder, when there is one
   QPushButton* run_;
   QPushButton* add_;
   QPushButton* remove_;

@@ -26,6 +26,7 @@
 #include "decode/annotation_table.h"
 #include "decode/composed_signals.h"
 #include "decode/decode_window.h"
+#include "decode/decoder_settings.h"
 #include "decode/diagram_annotations.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
@@ -402,6 +403,79 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
   withRows[0].Rows = {"rx-warnings"};
   RememberDecoders(withRows);
   EXPECT_EQ(RememberedDecoders(), withRows);
+  RememberDecoders({});
+}
+
+// A write of 00 10 7A to an EEPROM: one address byte for the generic chip, two for a 24LC64.
+// The chip chosen for the stacked decoder is run, kept with its entry and read back at start-up.
+TEST(DecodeWindow, TheStackedDecodersOptionsAreRunAndRememberedAcrossRestarts) {
+  SignalComposer composer(0xFF);
+  AppendI2cWrite(composer, 6, 7, 10, 0x50, {0x00, 0x10, 0x7A});
+  composer.Hold(40);
+  const SampleBuffer capture = composer.Samples();
+  const auto decodedWith = [&capture](DecodeFixture& d, DecodeWindow* w) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return d.Status(w).endsWith(QLatin1String("annotations.")); }, kDecodeWaitMs))
+        << d.Status(w).toStdString();
+    const QStringList texts = d.Column(w, AnnotationTable::TextColumn);
+    const bool one = texts.contains(QStringLiteral("Word address byte: 00"));
+    const bool two = texts.contains(QStringLiteral("Word address high byte: 00")) &&
+                     texts.contains(QStringLiteral("Word address low byte: 10"));
+    return one == two ? "unclear: " + texts.join(QLatin1Char('|')).toStdString()
+                      : std::string(one ? "one address byte" : "two address bytes");
+  };
+  const auto chipControl = [](DecodeFixture& d, DecodeWindow* w) {
+    auto* options = d.Child<DecoderSettings>(w, "StackedDecoderSettings");
+    EXPECT_NE(options, nullptr);
+    EXPECT_FALSE(options->isHidden()) << "the stacked decoder's options are shown";
+    return options->findChild<QComboBox*>(QStringLiteral("Option_chip"));
+  };
+  std::vector<DecoderEntry> list;
+  {
+    DecodeFixture d;
+    Install(d.f, capture, 0);
+    DecodeWindow* w = d.OpenByShortcut();
+    ASSERT_NE(w, nullptr);
+    d.Choose(w, QStringLiteral("i2c"));
+    d.SetChannel(w, "scl", 6);
+    d.SetChannel(w, "sda", 7);
+    EXPECT_TRUE(d.Child<DecoderSettings>(w, "StackedDecoderSettings")->isHidden())
+        << "no stacked decoder, no options for one";
+    auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
+    ASSERT_NE(upper, nullptr);
+    upper->setCurrentIndex(upper->findData(QStringLiteral("eeprom24xx")));
+    QComboBox* chip = chipControl(d, w);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->currentText(), QStringLiteral("generic")) << "preset with the default";
+    w->Run();
+    EXPECT_EQ(decodedWith(d, w), "one address byte");
+
+    chip = chipControl(d, w);  // made anew for the entry the run shows
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->currentText(), QStringLiteral("generic"));
+    chip->setCurrentIndex(chip->findText(QStringLiteral("microchip_24lc64")));
+    ASSERT_EQ(chip->currentText(), QStringLiteral("microchip_24lc64"));
+    w->Run();
+    EXPECT_EQ(decodedWith(d, w), "two address bytes");
+    list = w->Decoders();
+    ASSERT_EQ(list.size(), 1u);
+    const std::string text = StackText(list[0]);
+    EXPECT_NE(text.find(",eeprom24xx:"), std::string::npos) << text;
+    EXPECT_NE(text.find(":chip=microchip_24lc64"), std::string::npos) << text;
+  }
+  DecodeFixture again(true);
+  auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Decoders(), list);
+  Install(again.f, capture, 0);
+  EXPECT_EQ(decodedWith(again, w), "two address bytes");
+  // Chosen in the list, the entry shows its stacked decoder's options in the form.
+  w->show();
+  auto* entries = again.Child<QTreeWidget>(w, "DecoderEntries");
+  entries->setCurrentItem(entries->topLevelItem(0));
+  QComboBox* chip = chipControl(again, w);
+  ASSERT_NE(chip, nullptr);
+  EXPECT_EQ(chip->currentText(), QStringLiteral("microchip_24lc64"));
   RememberDecoders({});
 }
 
