@@ -54,6 +54,11 @@ class DecodeWindow : public QWidget {
   void Add();
   // Takes the chosen decoder off the list and runs the rest.
   void Remove();
+  // Stops decoding the list's decoder `index` without waiting for it; the others go on and are
+  // shown, that one is marked cancelled.
+  void CancelDecoder(int index);
+  // Whether the list's decoder `index` is still being decoded.
+  bool Decoding(int index) const;
 
   // The decoders of the list, and what the last finished run of it gave.
   const std::vector<DecoderEntry>& Decoders() const { return decoderList_; }
@@ -100,7 +105,25 @@ class DecodeWindow : public QWidget {
   // The options of the stacked decoder chosen, preset from `options`.
   void ShowUpperOptions(const std::map<std::string, OptionValue>& options);
   void ShowTitle(const DecoderInfo& decoder);
-  void Finished(const DecodeRunResult& result);
+  // Each decoder of the list decodes on a thread of its own, so that one can be stopped alone.
+  struct EntryRun {
+    enum class State { Decoding, Finished, Cancelled };
+    DecodeJob* Job = nullptr;
+    State Now = State::Decoding;
+    // The names its decoders carry in its own run (i2c, eeprom24xx); in the list's they may
+    // be numbered (i2c-2).
+    std::vector<std::string> Names;
+    std::shared_ptr<const AnnotationStore> Annotations;
+    RunOutcome Outcome;  // its failures named as in the list's run
+    int Percent = 0;
+  };
+  // Stops every run of the list without waiting for any.
+  void CancelRuns();
+  void EntryFinished(const DecodeJob* job, const DecodeRunResult& result);
+  void EntryProgress(const DecodeJob* job, int percent);
+  // Shows what the runs that finished gave, together, in the order of the list.
+  void ShowFinished();
+  void ShowCancel();
   void ShowClasses();
   void FilterClasses();
   void ShowCount();
@@ -148,7 +171,8 @@ class DecodeWindow : public QWidget {
   QPushButton* save_;
   AnnotationTable* model_;
   QSortFilterProxyModel* shown_;
-  DecodeJob* job_;
+  std::vector<EntryRun> runs_;  // one per decoder of ran_
+  QPushButton* cancel_;
   DiagramAnnotations* diagram_;
   SearchBar* search_;
   bool choosingFromDiagram_ = false;
