@@ -60,6 +60,9 @@ DecodeWindow::DecodeWindow(FormView& view)
       list_(Named(new QTreeWidget, "DecoderList")),
       title_(Named(new QLabel, "DecoderTitle")),
       settings_(Named(new DecoderSettings, "DecoderSettings")),
+      upperSettings_(Named(new DecoderSettings(DecoderSettings::Parts::OptionsOnly,
+                                               QStringLiteral("Options of the stacked decoder")),
+                           "StackedDecoderSettings")),
       run_(Named(new QPushButton(QStringLiteral("&Run")), "RunButton")),
       add_(Named(new QPushButton(QStringLiteral("&Add")), "AddButton")),
       remove_(Named(new QPushButton(QStringLiteral("Re&move")), "RemoveButton")),
@@ -72,7 +75,7 @@ DecodeWindow::DecodeWindow(FormView& view)
       save_(Named(new QPushButton(QStringLiteral("&Save CSV...")), "SaveCsvButton")),
       model_(new AnnotationTable(this)),
       shown_(new QSortFilterProxyModel(this)),
-      job_(new DecodeJob(this)),
+      cancel_(Named(new QPushButton(QStringLiteral("&Cancel")), "CancelDecoderButton")),
       diagram_(new DiagramAnnotations(view, *this)),
       search_(new SearchBar(
           [this] {
@@ -100,7 +103,14 @@ DecodeWindow::DecodeWindow(FormView& view)
       "draw its annotations on the diagram."));
   auto* entriesRow = new QHBoxLayout;
   entriesRow->addWidget(entries_, 1);
-  entriesRow->addWidget(remove_, 0, Qt::AlignTop);
+  auto* entryButtons = new QVBoxLayout;
+  entryButtons->addWidget(remove_);
+  entryButtons->addWidget(cancel_);
+  entryButtons->addStretch();
+  cancel_->setToolTip(
+      QStringLiteral("Stop decoding the chosen decoder; the others go on and are shown"));
+  cancel_->setEnabled(false);
+  entriesRow->addLayout(entryButtons);
   auto* choose = new QWidget;
   auto* chooseLayout = new QVBoxLayout(choose);
   chooseLayout->setContentsMargins(0, 0, 0, 0);
@@ -128,8 +138,15 @@ DecodeWindow::DecodeWindow(FormView& view)
   setupLayout->addWidget(title_);
   setupLayout->addLayout(stackRow);
   // A decoder with many options scrolls them rather than squeezing the results.
+  auto* allSettings = new QWidget;
+  auto* allSettingsLayout = new QVBoxLayout(allSettings);
+  allSettingsLayout->setContentsMargins(0, 0, 0, 0);
+  allSettingsLayout->addWidget(settings_);
+  allSettingsLayout->addWidget(upperSettings_);
+  allSettingsLayout->addStretch();
+  upperSettings_->setVisible(false);
   auto* scroll = new QScrollArea;
-  scroll->setWidget(settings_);
+  scroll->setWidget(allSettings);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -192,11 +209,15 @@ DecodeWindow::DecodeWindow(FormView& view)
       }
   });
   connect(list_, &QTreeWidget::currentItemChanged, this, &DecodeWindow::ChooseDecoder);
+  connect(upper_, &QComboBox::currentIndexChanged, this, [this] { ShowUpperOptions({}); });
   connect(run_, &QPushButton::clicked, this, &DecodeWindow::Run);
   connect(add_, &QPushButton::clicked, this, &DecodeWindow::Add);
   connect(remove_, &QPushButton::clicked, this, &DecodeWindow::Remove);
+  connect(cancel_, &QPushButton::clicked, this,
+          [this] { CancelDecoder(entries_->indexOfTopLevelItem(entries_->currentItem())); });
   connect(entries_, &QTreeWidget::currentItemChanged, this, [this] {
     const int index = entries_->indexOfTopLevelItem(entries_->currentItem());
+    ShowCancel();
     if (index < 0 || index == current_) return;
     current_ = index;
     ShowInForm(decoderList_.at(static_cast<std::size_t>(index)));
@@ -244,8 +265,6 @@ DecodeWindow::DecodeWindow(FormView& view)
   connect(search_, &SearchBar::MatchesChanged, this,
           [this] { diagram_->SetMatches(search_->Matches()); });
   table_->installEventFilter(this);
-  connect(job_, &DecodeJob::Progress, progress_, &QProgressBar::setValue);
-  connect(job_, &DecodeJob::Finished, this, &DecodeWindow::Finished);
   connect(&view_, &FormView::CaptureChanged, this, &DecodeWindow::CaptureChanged);
 
   ShowDecoders();
@@ -308,14 +327,17 @@ void DecodeWindow::ChooseDecoder() {
     rememberedChannels_[channel] = index;
   ShowTitle(*decoder);
   settings_->SetDecoder(*decoder, GuessChannels(*decoder, rememberedChannels_));
-  ShowUpperDecoders(*decoder, std::string());
+  ShowUpperDecoders(*decoder, nullptr);
 }
 
 DecoderEntry DecodeWindow::FormEntry() const {
   DecoderEntry entry;
   entry.Decoder = settings_->Settings();
   const QString upper = upper_->currentData().toString();
-  if (!upper.isEmpty()) entry.Upper = StackedDecoder{upper.toStdString(), {}, {}};
+  if (!upper.isEmpty()) {
+    entry.Upper = upperSettings_->Settings();
+    entry.Upper->Id = upper.toStdString();
+  }
   return entry;
 }
 
@@ -368,6 +390,11 @@ void DecodeWindow::ChooseRows(int index, const QPoint& globalAt) {
   const DecoderEntry& entry = decoderList_[static_cast<std::size_t>(index)];
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("DrawnRowsMenu"));
+  if (Decoding(index)) {
+    QAction* cancel = menu.addAction(QStringLiteral("Cancel decoding"));
+    cancel->setObjectName(QStringLiteral("CancelDecodingAction"));
+    connect(cancel, &QAction::triggered, this, [this, index] { CancelDecoder(index); });
+  }
   menu.addSection(QStringLiteral("Rows drawn on the diagram"));
   for (const bool upper : {false, true}) {
     const StackedDecoder* decoder =
@@ -408,7 +435,7 @@ void DecodeWindow::ShowEntries() {
 }
 
 void DecodeWindow::StartRun(const QString& message) {
-  job_->Cancel();
+  CancelRuns();
   RememberDecoders(decoderList_);
   ShowEntries();
   ran_ = decoderList_;
@@ -438,14 +465,74 @@ void DecodeWindow::StartRun(const QString& message) {
   progress_->setValue(0);
   progress_->setVisible(true);
   SetStatus(message.contains(QLatin1String("%1")) ? message.arg(capture.Samples->size()) : message);
-  DecodeRequest request = RequestOf(decoderList_);
+  const DecodeRequest request = RequestOf(decoderList_);
   ranNames_ = InstanceNames(request);
-  std::vector<std::pair<std::string, DecoderInfo>> describe;
-  for (std::size_t stack = 0; stack < request.Stacks.size(); ++stack)
-    for (std::size_t k = 0; k < request.Stacks[stack].size(); ++k)
-      if (const DecoderInfo* info = Info(request.Stacks[stack][k].Id))
-        describe.emplace_back(ranNames_[stack][k], *info);
-  job_->Start(std::move(request), capture, std::move(describe), maxAnnotations_);
+  for (const DecoderStack& stack : request.Stacks) {
+    DecodeRequest own{{stack}, request.Keep};
+    EntryRun run;
+    run.Names = InstanceNames(own).front();
+    std::vector<std::pair<std::string, DecoderInfo>> describe;
+    for (std::size_t k = 0; k < stack.size(); ++k)
+      if (const DecoderInfo* info = Info(stack[k].Id)) describe.emplace_back(run.Names[k], *info);
+    run.Job = new DecodeJob(this);
+    connect(run.Job, &DecodeJob::Progress, this,
+            [this, job = run.Job](int percent) { EntryProgress(job, percent); });
+    connect(run.Job, &DecodeJob::Finished, this,
+            [this, job = run.Job](const DecodeRunResult& result) { EntryFinished(job, result); });
+    run.Job->Start(std::move(own), capture, std::move(describe), maxAnnotations_);
+    runs_.push_back(std::move(run));
+  }
+  ShowResults();
+  ShowCancel();
+}
+
+void DecodeWindow::CancelRuns() {
+  // Each job drops what its run would still report; the run ends on its own thread.
+  for (EntryRun& run : runs_) {
+    run.Job->Cancel();
+    run.Job->deleteLater();
+  }
+  runs_.clear();
+  ShowCancel();
+}
+
+void DecodeWindow::CancelDecoder(int index) {
+  if (!Decoding(index)) return;
+  EntryRun& run = runs_[static_cast<std::size_t>(index)];
+  run.Job->Cancel();
+  run.Now = EntryRun::State::Cancelled;
+  ShowFinished();
+}
+
+bool DecodeWindow::Decoding(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < runs_.size() &&
+         runs_[static_cast<std::size_t>(index)].Now == EntryRun::State::Decoding;
+}
+
+void DecodeWindow::ShowCancel() {
+  cancel_->setEnabled(Decoding(entries_->indexOfTopLevelItem(entries_->currentItem())));
+}
+
+void DecodeWindow::EntryProgress(const DecodeJob* job, int percent) {
+  int sum = 0;
+  for (EntryRun& run : runs_) {
+    if (run.Job == job) run.Percent = percent;
+    sum += run.Now == EntryRun::State::Decoding ? run.Percent : 100;
+  }
+  if (!runs_.empty()) progress_->setValue(sum / static_cast<int>(runs_.size()));
+}
+
+void DecodeWindow::EntryFinished(const DecodeJob* job, const DecodeRunResult& result) {
+  const auto run = std::ranges::find(runs_, job, &EntryRun::Job);
+  if (run == runs_.end() || run->Now != EntryRun::State::Decoding) return;
+  const auto e = static_cast<std::size_t>(run - runs_.begin());
+  run->Now = EntryRun::State::Finished;
+  run->Annotations = result.Annotations;
+  run->Outcome = result.Outcome;
+  for (DecoderFailure& failure : run->Outcome.Failures)
+    if (const auto k = std::ranges::find(run->Names, failure.Decoder); k != run->Names.end())
+      failure.Decoder = ranNames_.at(e).at(static_cast<std::size_t>(k - run->Names.begin()));
+  ShowFinished();
 }
 
 const DecoderInfo* DecodeWindow::Info(const std::string& id) const {
@@ -467,51 +554,112 @@ void DecodeWindow::ShowInForm(const DecoderEntry& entry) {
   run_->setEnabled(true);
   add_->setEnabled(true);
   settings_->SetDecoder(*info, decoder.Channels, decoder.Options);
-  ShowUpperDecoders(*info, entry.Upper ? entry.Upper->Id : std::string());
+  ShowUpperDecoders(*info, entry.Upper ? &*entry.Upper : nullptr);
 }
 
-void DecodeWindow::ShowUpperDecoders(const DecoderInfo& bottom, const std::string& chosen) {
-  const QSignalBlocker quiet(upper_);
-  upper_->clear();
-  upper_->addItem(QStringLiteral("(none)"), QString());
-  for (const std::string& id : UpperDecoders(bottom, decoders_))
-    upper_->addItem(Text(id), Text(id));
-  upper_->setCurrentIndex(std::max(0, upper_->findData(Text(chosen))));
+void DecodeWindow::ShowUpperDecoders(const DecoderInfo& bottom, const StackedDecoder* chosen) {
+  {
+    const QSignalBlocker quiet(upper_);
+    upper_->clear();
+    upper_->addItem(QStringLiteral("(none)"), QString());
+    for (const std::string& id : UpperDecoders(bottom, decoders_))
+      upper_->addItem(Text(id), Text(id));
+    upper_->setCurrentIndex(
+        std::max(0, upper_->findData(Text(chosen != nullptr ? chosen->Id : std::string()))));
+  }
+  ShowUpperOptions(chosen != nullptr ? chosen->Options : std::map<std::string, OptionValue>());
 }
 
-void DecodeWindow::Finished(const DecodeRunResult& result) {
-  progress_->setVisible(false);
-  const RunOutcome& outcome = result.Outcome;
-  if (outcome.Error) {
+void DecodeWindow::ShowUpperOptions(const std::map<std::string, OptionValue>& options) {
+  const DecoderInfo* info = Info(upper_->currentData().toString().toStdString());
+  upperSettings_->setVisible(info != nullptr);
+  if (info != nullptr) upperSettings_->SetDecoder(*info, {}, options);
+}
+
+void DecodeWindow::ShowFinished() {
+  auto store = std::make_shared<AnnotationStore>();
+  for (std::size_t e = 0; e < ran_.size() && e < ranNames_.size(); ++e) {
+    const DecoderStack stack = RequestOf({ran_[e]}).Stacks.front();
+    for (std::size_t k = 0; k < stack.size() && k < ranNames_[e].size(); ++k)
+      if (const DecoderInfo* info = Info(stack[k].Id)) store->Describe(ranNames_[e][k], *info);
+  }
+  outcome_ = {};
+  std::optional<DecodeError> error;
+  bool decoding = false;
+  bool allFailed = true;  // every run that ended could not run at all
+  for (std::size_t e = 0; e < runs_.size() && e < ranNames_.size(); ++e) {
+    const EntryRun& run = runs_[e];
+    if (run.Now == EntryRun::State::Decoding) decoding = true;
+    if (run.Now != EntryRun::State::Finished) {
+      allFailed = allFailed && run.Now == EntryRun::State::Decoding;
+      continue;
+    }
+    if (run.Outcome.Error) {
+      if (!error) error = run.Outcome.Error;
+      continue;
+    }
+    allFailed = false;
+    for (std::size_t i = 0; i < run.Annotations->Size(); ++i) {
+      Annotation a = run.Annotations->ToAnnotation(i);
+      if (const auto k = std::ranges::find(run.Names, a.Decoder); k != run.Names.end())
+        a.Decoder = ranNames_[e][static_cast<std::size_t>(k - run.Names.begin())];
+      store->Append(a);
+    }
+    outcome_.Failures.insert(outcome_.Failures.end(), run.Outcome.Failures.begin(),
+                             run.Outcome.Failures.end());
+  }
+  store->Finish();
+  ShowResults();
+  ShowCancel();
+  progress_->setVisible(decoding);
+  if (!decoding && allFailed && error) {
     model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
-    SetStatus(QStringLiteral("Not decoded: %1").arg(Text(outcome.Error->Message)));
+    SetStatus(QStringLiteral("Not decoded: %1").arg(Text(error->Message)));
     return;
   }
-  outcome_ = outcome;
-  model_->SetAnnotations(result.Annotations, runPeriodNs_, runFrequencyIndex_);
+  model_->SetAnnotations(store, runPeriodNs_, runFrequencyIndex_);
   table_->setColumnHidden(AnnotationTable::DecoderColumn, ran_.size() < 2);
   ShowClasses();
-  ShowResults();
-  ShowCount();
+  if (decoding) {
+    int left = 0;
+    for (const EntryRun& run : runs_) left += run.Now == EntryRun::State::Decoding ? 1 : 0;
+    SetStatus(QStringLiteral("%1 annotations so far; %2 of %3 decoders still decoding...")
+                  .arg(model_->rowCount())
+                  .arg(left)
+                  .arg(runs_.size()));
+  } else {
+    ShowCount();
+  }
   table_->resizeColumnsToContents();
   emit ResultsChanged();
   SearchShown();
 }
 
 void DecodeWindow::ShowResults() {
-  for (std::size_t e = 0; e < ran_.size() && e < ranNames_.size(); ++e) {
+  for (std::size_t e = 0; e < runs_.size(); ++e) {
     QTreeWidgetItem* item = entries_->topLevelItem(static_cast<int>(e));
     if (item == nullptr) continue;
+    const EntryRun& run = runs_[e];
     QStringList notes;
-    for (const DecoderFailure& failure : outcome_.Failures)
-      if (std::ranges::find(ranNames_[e], failure.Decoder) != ranNames_[e].end())
-        notes << Text(FailureText(failure));
-    if (outcome_.StoppedAfter)
-      notes << QStringLiteral("stopped after %1 annotations").arg(*outcome_.StoppedAfter);
+    if (run.Now == EntryRun::State::Decoding) {
+      item->setText(1, QStringLiteral("decoding..."));
+      item->setToolTip(1, QString());
+      item->setForeground(1, QBrush());
+      continue;
+    }
+    if (run.Now == EntryRun::State::Cancelled) notes << QStringLiteral("cancelled");
+    if (run.Now == EntryRun::State::Finished) {
+      const RunOutcome& outcome = run.Outcome;
+      if (outcome.Error)
+        notes << QStringLiteral("not decoded: %1").arg(Text(outcome.Error->Message));
+      for (const DecoderFailure& failure : outcome.Failures) notes << Text(FailureText(failure));
+      if (outcome.StoppedAfter)
+        notes << QStringLiteral("stopped after %1 annotations").arg(*outcome.StoppedAfter);
+    }
     item->setText(1,
                   notes.isEmpty() ? QStringLiteral("decoded") : notes.join(QStringLiteral("; ")));
     item->setToolTip(1, item->text(1));
-    if (!notes.isEmpty()) item->setForeground(1, QBrush(QColor(0xB0, 0x40, 0x00)));
+    item->setForeground(1, notes.isEmpty() ? QBrush() : QBrush(QColor(0xB0, 0x40, 0x00)));
   }
 }
 
@@ -543,9 +691,21 @@ void DecodeWindow::ShowCount() {
   const int shown = shown_->rowCount();
   QString text = shown == all ? QStringLiteral("%1 annotations.").arg(all)
                               : QStringLiteral("%1 of %2 annotations.").arg(shown).arg(all);
-  // How the run ended, when it did not decode everything.
-  if (outcome_.StoppedAfter)
-    text += QStringLiteral(" Decoding stopped after %1 annotations.").arg(*outcome_.StoppedAfter);
+  // How the runs ended, where they did not decode everything.
+  for (std::size_t e = 0; e < runs_.size() && e < ranNames_.size(); ++e) {
+    const EntryRun& run = runs_[e];
+    const QString name = Text(ranNames_[e].front());
+    if (run.Now == EntryRun::State::Cancelled) text += QStringLiteral(" %1 cancelled.").arg(name);
+    if (run.Now != EntryRun::State::Finished) continue;
+    if (run.Outcome.Error)
+      text += QStringLiteral(" %1 not decoded: %2.").arg(name, Text(run.Outcome.Error->Message));
+    if (run.Outcome.StoppedAfter)
+      text += runs_.size() < 2 ? QStringLiteral(" Decoding stopped after %1 annotations.")
+                                     .arg(*run.Outcome.StoppedAfter)
+                               : QStringLiteral(" Decoding %1 stopped after %2 annotations.")
+                                     .arg(name)
+                                     .arg(*run.Outcome.StoppedAfter);
+  }
   for (const DecoderFailure& failure : outcome_.Failures)
     text += QLatin1Char(' ') + Text(FailureText(failure)) + QLatin1Char('.');
   SetStatus(text);
@@ -554,7 +714,7 @@ void DecodeWindow::ShowCount() {
 void DecodeWindow::CaptureChanged() {
   // The results belong to the capture that was on screen; the decoder they came from runs on
   // the new one, and the form shows it again.
-  job_->Cancel();
+  CancelRuns();
   progress_->setVisible(false);
   model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
   if (decoderList_.empty()) {
@@ -641,7 +801,7 @@ void DecodeWindow::SaveTable() {
 }
 
 void DecodeWindow::closeEvent(QCloseEvent* event) {
-  job_->Cancel();
+  CancelRuns();
   progress_->setVisible(false);
   if (model_->rowCount() == 0) SetStatus(QString());
   QWidget::closeEvent(event);

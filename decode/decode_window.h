@@ -54,6 +54,11 @@ class DecodeWindow : public QWidget {
   void Add();
   // Takes the chosen decoder off the list and runs the rest.
   void Remove();
+  // Stops decoding the list's decoder `index` without waiting for it; the others go on and are
+  // shown, that one is marked cancelled.
+  void CancelDecoder(int index);
+  // Whether the list's decoder `index` is still being decoded.
+  bool Decoding(int index) const;
 
   // The decoders of the list, and what the last finished run of it gave.
   const std::vector<DecoderEntry>& Decoders() const { return decoderList_; }
@@ -95,9 +100,30 @@ class DecodeWindow : public QWidget {
   void ChooseRows(int index, const QPoint& globalAt);
   void ShowResults();
   void ShowInForm(const DecoderEntry& entry);
-  void ShowUpperDecoders(const DecoderInfo& bottom, const std::string& chosen);
+  // The decoders that may be stacked on `bottom`, `chosen` (with its options) the one shown.
+  void ShowUpperDecoders(const DecoderInfo& bottom, const StackedDecoder* chosen);
+  // The options of the stacked decoder chosen, preset from `options`.
+  void ShowUpperOptions(const std::map<std::string, OptionValue>& options);
   void ShowTitle(const DecoderInfo& decoder);
-  void Finished(const DecodeRunResult& result);
+  // Each decoder of the list decodes on a thread of its own, so that one can be stopped alone.
+  struct EntryRun {
+    enum class State { Decoding, Finished, Cancelled };
+    DecodeJob* Job = nullptr;
+    State Now = State::Decoding;
+    // The names its decoders carry in its own run (i2c, eeprom24xx); in the list's they may
+    // be numbered (i2c-2).
+    std::vector<std::string> Names;
+    std::shared_ptr<const AnnotationStore> Annotations;
+    RunOutcome Outcome;  // its failures named as in the list's run
+    int Percent = 0;
+  };
+  // Stops every run of the list without waiting for any.
+  void CancelRuns();
+  void EntryFinished(const DecodeJob* job, const DecodeRunResult& result);
+  void EntryProgress(const DecodeJob* job, int percent);
+  // Shows what the runs that finished gave, together, in the order of the list.
+  void ShowFinished();
+  void ShowCancel();
   void ShowClasses();
   void FilterClasses();
   void ShowCount();
@@ -132,6 +158,7 @@ class DecodeWindow : public QWidget {
   QTreeWidget* list_;
   QLabel* title_;
   DecoderSettings* settings_;
+  DecoderSettings* upperSettings_;  // the options of the stacked decoder, when there is one
   QPushButton* run_;
   QPushButton* add_;
   QPushButton* remove_;
@@ -144,7 +171,8 @@ class DecodeWindow : public QWidget {
   QPushButton* save_;
   AnnotationTable* model_;
   QSortFilterProxyModel* shown_;
-  DecodeJob* job_;
+  std::vector<EntryRun> runs_;  // one per decoder of ran_
+  QPushButton* cancel_;
   DiagramAnnotations* diagram_;
   // The diagram whose presses choose a row, known from the start: the filter also sees events
   // while the main window is being taken apart, when the view must no longer be asked.

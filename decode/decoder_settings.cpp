@@ -80,11 +80,14 @@ QGroupBox* Group(const QString& title, QFormLayout*& form) {
 
 }  // namespace
 
-DecoderSettings::DecoderSettings(QWidget* parent) : QWidget(parent) {
+DecoderSettings::DecoderSettings(Parts parts, const QString& optionsTitle, QWidget* parent)
+    : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Group(QStringLiteral("Channels"), channelsForm_));
-  layout->addWidget(Group(QStringLiteral("Options"), optionsForm_));
+  QGroupBox* channels = Group(QStringLiteral("Channels"), channelsForm_);
+  channels->setVisible(parts == Parts::ChannelsAndOptions);
+  layout->addWidget(channels);
+  layout->addWidget(Group(optionsTitle, optionsForm_));
   layout->addStretch();
 }
 

@@ -2,6 +2,7 @@
 // The channels and options of one decoder as controls: a combo box of ch1..ch8 per channel
 // (required ones first, optional ones may stay unassigned) and a control of the option's type
 // per option (a list, a whole number, a number or a text), preset with the decoder's defaults.
+// A decoder stacked on another reads no channels: its controls are its options alone.
 #include <QWidget>
 
 #include <map>
@@ -18,7 +19,10 @@ namespace kvx::decode {
 class DecoderSettings : public QWidget {
   Q_OBJECT
  public:
-  explicit DecoderSettings(QWidget* parent = nullptr);
+  enum class Parts { ChannelsAndOptions, OptionsOnly };
+  explicit DecoderSettings(Parts parts = Parts::ChannelsAndOptions,
+                           const QString& optionsTitle = QStringLiteral("Options"),
+                           QWidget* parent = nullptr);
 
   // Shows the decoder's controls, its channels preset from `channels` and its options from
   // `options` (the defaults for those not given or not allowed).

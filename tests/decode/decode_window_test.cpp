@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -26,6 +27,8 @@
 #include "decode/annotation_table.h"
 #include "decode/composed_signals.h"
 #include "decode/decode_window.h"
+#include "decode/decoder_settings.h"
+#include "decode/engine_lock.h"
 #include "decode/diagram_annotations.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
@@ -336,6 +339,88 @@ TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
   EXPECT_FALSE(d.Status(w).contains(QLatin1String("annotations"))) << d.Status(w).toStdString();
 }
 
+// UART on ch2 and CAN on ch1, where noise makes CAN report without end for a long while: UART
+// is shown as soon as it is done, CAN is cancelled from the list without waiting for its run,
+// nothing of it ever arrives, and the run it leaves behind ends on its own.
+TEST(DecodeWindow, ADecoderOfTheListIsCancelledAloneWhileTheOthersAreShown) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 1, kBit, {0x41, 0x42}, 40);
+  composer.Hold(1 << 22);
+  SampleBuffer capture = composer.Samples();
+  std::uint32_t state = 12345;
+  for (Sample& s : capture) {
+    state = state * 1664525u + 1013904223u;
+    s = static_cast<Sample>((s & 0x7F) | ((state >> 24) & 0x80));
+  }
+  Install(d.f, capture, 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  ASSERT_NE(w, nullptr);
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 1);
+  d.SetChannel(w, "tx", -1);
+  w->Add();
+  d.Choose(w, QStringLiteral("can"));
+  d.SetChannel(w, "can_rx", 0);
+  w->Add();
+  ASSERT_EQ(w->Decoders().size(), 2u);
+  auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entries->topLevelItem(0)->text(1) == "decoded"; },
+                              kDecodeWaitMs))
+      << entries->topLevelItem(0)->text(1).toStdString();
+  ASSERT_TRUE(w->Decoding(1)) << "CAN goes on after UART is done";
+  EXPECT_EQ(entries->topLevelItem(1)->text(1), QStringLiteral("decoding..."));
+  const QStringList early = d.Column(w, AnnotationTable::TextColumn);
+  EXPECT_TRUE(early.contains(QStringLiteral("41")) && early.contains(QStringLiteral("42")))
+      << "UART is shown while CAN decodes";
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("1 of 2 decoders still decoding")))
+      << d.Status(w).toStdString();
+
+  entries->setCurrentItem(entries->topLevelItem(1));
+  auto* cancel = d.Child<QPushButton>(w, "CancelDecoderButton");
+  ASSERT_TRUE(cancel->isEnabled());
+  const std::weak_ptr<const SampleBuffer> samples = d.additions->View().Capture().Samples;
+  long holders = 0;
+  {
+    // A run cannot end while the decoder library's lock is held here: a cancel that waited for
+    // CAN's run would never return.
+    const auto engine = detail::LockEngine();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    holders = samples.use_count();
+    EXPECT_FALSE(w->Decoding(1));
+  }
+  EXPECT_EQ(entries->topLevelItem(1)->text(1), QStringLiteral("cancelled"));
+  EXPECT_FALSE(cancel->isEnabled());
+  EXPECT_FALSE(d.Child<QProgressBar>(w, "DecodeProgress")->isVisible());
+  EXPECT_TRUE(d.Status(w).startsWith(QStringLiteral("%1 annotations.").arg(early.size())))
+      << d.Status(w).toStdString();
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("can cancelled."))) << d.Status(w).toStdString();
+  // The abandoned run ends on its own thread and lets the capture go; nothing of it is shown.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return samples.use_count() < holders; }, kDecodeWaitMs))
+      << "the run still held the capture when cancel returned";
+  QTest::qWait(200);
+  EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn), early);
+  EXPECT_FALSE(d.Column(w, AnnotationTable::DecoderColumn).contains(QStringLiteral("can")));
+  EXPECT_EQ(entries->topLevelItem(1)->text(1), QStringLiteral("cancelled"));
+
+  // The list's context menu cancels too, and a new run decodes every decoder again.
+  w->Run();
+  ASSERT_TRUE(w->Decoding(1));
+  QTimer::singleShot(0, w, [w] {
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("DrawnRowsMenu"));
+    ASSERT_NE(menu, nullptr);
+    auto* item = menu->findChild<QAction*>(QStringLiteral("CancelDecodingAction"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    menu->close();
+  });
+  const QRect row = entries->visualItemRect(entries->topLevelItem(1));
+  emit entries->customContextMenuRequested(row.center());
+  EXPECT_FALSE(w->Decoding(1));
+  EXPECT_EQ(entries->topLevelItem(1)->text(1), QStringLiteral("cancelled"));
+  w->close();
+}
+
 // UART on ch1, I2C with an EEPROM stacked on it on ch7 and ch8: both run on each capture, the
 // table tells them apart, and the list comes back with the next start of the program.
 TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
@@ -402,6 +487,79 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
   withRows[0].Rows = {"rx-warnings"};
   RememberDecoders(withRows);
   EXPECT_EQ(RememberedDecoders(), withRows);
+  RememberDecoders({});
+}
+
+// A write of 00 10 7A to an EEPROM: one address byte for the generic chip, two for a 24LC64.
+// The chip chosen for the stacked decoder is run, kept with its entry and read back at start-up.
+TEST(DecodeWindow, TheStackedDecodersOptionsAreRunAndRememberedAcrossRestarts) {
+  SignalComposer composer(0xFF);
+  AppendI2cWrite(composer, 6, 7, 10, 0x50, {0x00, 0x10, 0x7A});
+  composer.Hold(40);
+  const SampleBuffer capture = composer.Samples();
+  const auto decodedWith = [&capture](DecodeFixture& d, DecodeWindow* w) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return d.Status(w).endsWith(QLatin1String("annotations.")); }, kDecodeWaitMs))
+        << d.Status(w).toStdString();
+    const QStringList texts = d.Column(w, AnnotationTable::TextColumn);
+    const bool one = texts.contains(QStringLiteral("Word address byte: 00"));
+    const bool two = texts.contains(QStringLiteral("Word address high byte: 00")) &&
+                     texts.contains(QStringLiteral("Word address low byte: 10"));
+    return one == two ? "unclear: " + texts.join(QLatin1Char('|')).toStdString()
+                      : std::string(one ? "one address byte" : "two address bytes");
+  };
+  const auto chipControl = [](DecodeFixture& d, DecodeWindow* w) {
+    auto* options = d.Child<DecoderSettings>(w, "StackedDecoderSettings");
+    EXPECT_NE(options, nullptr);
+    EXPECT_FALSE(options->isHidden()) << "the stacked decoder's options are shown";
+    return options->findChild<QComboBox*>(QStringLiteral("Option_chip"));
+  };
+  std::vector<DecoderEntry> list;
+  {
+    DecodeFixture d;
+    Install(d.f, capture, 0);
+    DecodeWindow* w = d.OpenByShortcut();
+    ASSERT_NE(w, nullptr);
+    d.Choose(w, QStringLiteral("i2c"));
+    d.SetChannel(w, "scl", 6);
+    d.SetChannel(w, "sda", 7);
+    EXPECT_TRUE(d.Child<DecoderSettings>(w, "StackedDecoderSettings")->isHidden())
+        << "no stacked decoder, no options for one";
+    auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
+    ASSERT_NE(upper, nullptr);
+    upper->setCurrentIndex(upper->findData(QStringLiteral("eeprom24xx")));
+    QComboBox* chip = chipControl(d, w);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->currentText(), QStringLiteral("generic")) << "preset with the default";
+    w->Run();
+    EXPECT_EQ(decodedWith(d, w), "one address byte");
+
+    chip = chipControl(d, w);  // made anew for the entry the run shows
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->currentText(), QStringLiteral("generic"));
+    chip->setCurrentIndex(chip->findText(QStringLiteral("microchip_24lc64")));
+    ASSERT_EQ(chip->currentText(), QStringLiteral("microchip_24lc64"));
+    w->Run();
+    EXPECT_EQ(decodedWith(d, w), "two address bytes");
+    list = w->Decoders();
+    ASSERT_EQ(list.size(), 1u);
+    const std::string text = StackText(list[0]);
+    EXPECT_NE(text.find(",eeprom24xx:"), std::string::npos) << text;
+    EXPECT_NE(text.find(":chip=microchip_24lc64"), std::string::npos) << text;
+  }
+  DecodeFixture again(true);
+  auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Decoders(), list);
+  Install(again.f, capture, 0);
+  EXPECT_EQ(decodedWith(again, w), "two address bytes");
+  // Chosen in the list, the entry shows its stacked decoder's options in the form.
+  w->show();
+  auto* entries = again.Child<QTreeWidget>(w, "DecoderEntries");
+  entries->setCurrentItem(entries->topLevelItem(0));
+  QComboBox* chip = chipControl(again, w);
+  ASSERT_NE(chip, nullptr);
+  EXPECT_EQ(chip->currentText(), QStringLiteral("microchip_24lc64"));
   RememberDecoders({});
 }
 
