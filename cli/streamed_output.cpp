@@ -23,13 +23,6 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 16;
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The new file's name while it is being written, for the signal handler: an interrupted command
 // (Ctrl+C while a decoder reports without end) leaves no half file behind. One output at a time.
 char pendingName[4096];
@@ -84,11 +77,11 @@ bool StreamedOutput::Open() {
   const WriteTarget target = ResolveWriteTarget(path_);
   const char* temporaryFolder = std::getenv("TMPDIR");
   const std::string folders[] = {
-      FolderOf(target.Error == 0 ? target.Path : path_),
-      temporaryFolder && *temporaryFolder ? temporaryFolder : "/tmp"};
+      SplitPath(target.Error == 0 ? target.Path : path_).first,
+      std::string(temporaryFolder && *temporaryFolder ? temporaryFolder : "/tmp") + "/"};
   int error = 0;
   for (const std::string& folder : folders) {
-    std::string name = folder + "/.korvex-XXXXXX";
+    std::string name = folder + ".korvex-XXXXXX";
     // No interruption between the file's making and its handler's knowing it.
     sigset_t interrupts, previous;
     sigemptyset(&interrupts);

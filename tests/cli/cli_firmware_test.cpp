@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_process.h"
+#include "support/unprivileged.h"
 
 namespace kvx::testing {
 namespace {
@@ -105,8 +106,9 @@ TEST_F(InstalledFirmware, WhereTheUserMayNotWriteNothingIsWritten) {
         {"-o", (locked / "old.uf2").string(), "--force"}}) {
     std::vector<std::string> command{"firmware"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    if (root) command.insert(command.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", Program().string()});
-    const Outcome outcome = RunProgram(command, {{}, root ? "setpriv" : Program().string()});
+    const std::vector<std::string> all = AsUnprivileged(Program().string(), command);
+    const Outcome outcome =
+        RunProgram(std::vector<std::string>(all.begin() + 1, all.end()), {{}, all.front()});
     EXPECT_EQ(outcome.exitCode, 1) << arguments[1] << ": " << outcome.err;
     EXPECT_EQ(outcome.err.rfind("korvex-cli: firmware: ", 0), 0u) << outcome.err;
   }
