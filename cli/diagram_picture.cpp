@@ -69,14 +69,6 @@ void DrawFittedTraces(Canvas& canvas, std::span<const Sample> samples, const Dia
 
 }  // namespace
 
-std::int64_t DiagramPictureWidth(std::size_t sampleCount, const DiagramView& view) {
-  if (view.Width > 0) return view.Width;
-  const auto diagramEnd = static_cast<std::int64_t>(sampleCount - 1);
-  const auto left = static_cast<std::int64_t>(view.From);
-  const std::int64_t right = std::min(static_cast<std::int64_t>(view.To), diagramEnd);
-  return std::max<std::int64_t>(right - left, 0) * view.Zoom;
-}
-
 QImage RenderDiagramPicture(std::span<const Sample> samples, const DiagramView& view) {
   assert(!samples.empty() && view.From < view.To && view.To <= samples.size());
   const std::int64_t diagramWidth = DiagramPictureWidth(samples.size(), view);

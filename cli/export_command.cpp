@@ -1,8 +1,6 @@
 #include "cli/export_command.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImage>
 
 #include <optional>
 #include <span>
@@ -13,7 +11,8 @@
 #include "cli/choices.h"
 #include "cli/command_line.h"
 #include "cli/csv_writer.h"
-#include "cli/diagram_picture.h"
+#include "cli/diagram_view.h"
+#include "cli/modules.h"
 #include "cli/output_file.h"
 #include "cli/vcd_writer.h"
 #include "decode/decode_run.h"
@@ -172,9 +171,11 @@ std::optional<int> MakePicture(const QString& name, std::span<const Sample> samp
   const std::int64_t width = DiagramPictureWidth(samples.size(), view);
   if (width > kMaxDiagramPictureWidth)
     return UsageError(name, TooWideText(width, samples.size(), view));
-  const QImage picture = RenderDiagramPicture(samples, view);
-  QBuffer buffer(&png);
-  if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+  std::string error;
+  const PngModule* module = LoadPngModule(error);
+  if (module == nullptr)
+    return Fail(name, QStringLiteral("cannot draw pictures: %1").arg(QString::fromStdString(error)));
+  if (!module->RenderPng(samples, view, png))
     return Fail(name, QStringLiteral("cannot make the picture (out of memory?)"));
   return std::nullopt;
 }
@@ -275,9 +276,14 @@ int RunExport(const QStringList& arguments) {
     if (format == Format::Sr) {
       // libsigrok writes the session into a temporary folder of its own, which is read back and
       // removed before a stop signal may end the process.
+      std::string error;
+      const SrModule* module = LoadSrModule(error);
+      if (module == nullptr)
+        return Fail(name, QStringLiteral("cannot write sigrok sessions: %1")
+                              .arg(QString::fromStdString(error)));
       const StopSignalHold hold;
       session =
-          decode::SigrokSessionFile(capture.Samples, *decode::SampleRateHz(capture.FrequencyIndex));
+          module->WriteSession(capture.Samples, *decode::SampleRateHz(capture.FrequencyIndex));
       if (!session.Error.empty()) return Fail(name, QString::fromStdString(session.Error));
     } else {
       text = format == Format::Vcd

@@ -150,8 +150,6 @@ std::optional<DecodeError> CheckStack(const DecoderStack& stack, const StackInfo
 
 }  // namespace
 
-std::string ChannelName(int index) { return "ch" + std::to_string(index + 1); }
-
 std::optional<int> ChannelIndex(std::string_view name) {
   const std::string lower = Lower(name);
   for (int k = 0; k < kChannels; ++k)

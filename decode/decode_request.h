@@ -17,7 +17,7 @@ namespace kvx::decode {
 // The analyser's channels by the names used everywhere: ch1 .. ch8, index 0 .. 7. Channel 1 is
 // bit 7 of a sample.
 inline constexpr int kChannels = 8;
-std::string ChannelName(int index);
+inline std::string ChannelName(int index) { return "ch" + std::to_string(index + 1); }
 // "ch1".."ch8" (any case) to 0..7; nullopt for anything else.
 std::optional<int> ChannelIndex(std::string_view name);
 

@@ -110,6 +110,57 @@ TEST_F(CliFiles, PngOfARangeAtAZoom) {
   for (int y = 57 / 2; y <= low1; ++y) EXPECT_EQ(zoomed.pixel(80 + 0, y), 0xFF000000u) << y;
 }
 
+// The libraries the dynamic loader reports loading while korvex-cli runs these arguments.
+std::string LoadedLibraries(const std::vector<std::string>& arguments) {
+  const Outcome run = RunProgram(arguments, {{"LD_DEBUG=files"}});
+  EXPECT_EQ(run.exitCode, 0) << arguments[0];
+  return run.err;
+}
+
+TEST_F(CliFiles, OnlyPngAndSessionExportsLoadTheGuiLibraryAndLibsigrok) {
+  const std::string capture = Put("run.kvx", CaptureFile(Header{}, RandomSamples(1000, 3)));
+  const std::vector<std::vector<std::string>> plain{
+      {"decode", capture, "-P", "timing:data=ch1", "-o", Path("timing.txt")},
+      {"export", capture, "-f", "vcd"},
+      {"info", capture}};
+  for (const std::vector<std::string>& arguments : plain) {
+    const std::string loaded = LoadedLibraries(arguments);
+    EXPECT_NE(loaded.find("libQt6Core.so"), std::string::npos) << arguments[0];
+    EXPECT_EQ(loaded.find("libQt6Gui.so"), std::string::npos) << arguments[0];
+    EXPECT_EQ(loaded.find("libsigrok.so"), std::string::npos) << arguments[0];
+  }
+  EXPECT_NE(LoadedLibraries({"export", capture, "-f", "png"}).find("libQt6Gui.so"),
+            std::string::npos);
+  EXPECT_NE(LoadedLibraries({"export", capture, "-f", "sr"}).find("libsigrok.so"),
+            std::string::npos);
+
+  // Without its modules (a copy of the program alone) the rest still works, and the two exports
+  // that need one fail with the reason, writing nothing.
+  fs::create_directories(dir_ / "alone" / "bin");
+  const fs::path program = dir_ / "alone" / "bin" / "korvex-cli";
+  fs::copy_file(KORVEX_CLI_PATH, program);
+  const SpawnOptions alone{{}, program.string()};
+  const Outcome decoded =
+      RunProgram({"decode", capture, "-P", "timing:data=ch1", "-o", Path("alone.txt")}, alone);
+  EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+  EXPECT_EQ(Contents(Path("alone.txt")), Contents(Path("timing.txt")));
+  const struct {
+    const char* Format;
+    const char* Error;
+    const char* Module;
+  } missing[] = {{"png", "korvex-cli: export: cannot draw pictures: ", "korvex-png.so"},
+                 {"sr", "korvex-cli: export: cannot write sigrok sessions: ", "korvex-sr.so"}};
+  for (const auto& m : missing) {
+    const std::string output = Path(std::string("alone.") + m.Format);
+    const Outcome refused = RunProgram({"export", capture, "-f", m.Format, "-o", output}, alone);
+    EXPECT_EQ(refused.exitCode, 1) << m.Format;
+    EXPECT_EQ(refused.err.rfind(m.Error, 0), 0u) << refused.err;
+    EXPECT_NE(refused.err.find(m.Module), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_FALSE(fs::exists(output)) << m.Format;
+  }
+}
+
 TEST_F(CliFiles, NothingIsOverwrittenWithoutForce) {
   const std::string capture = Put("run.kvx", CaptureFile(Header{}, RandomSamples(100, 11)));
   for (const std::string format : {"vcd", "csv", "png"}) {

@@ -42,6 +42,13 @@ find "$prefix" -type f | grep -v -e '/share/mime/[^p]' -e '/share/mime/packages/
 diff -u "$scratch/listed" "$scratch/present" >&2 || fail "install_manifest.txt is not what was installed"
 cp "$manifest" "$scratch/source-manifest"
 
+# The installed korvex-cli finds the modules it draws pictures and writes sigrok sessions with.
+capture=$(dirname "$0")/../../fuzz/corpus/sound-1024-zero.kvx
+for format in png sr; do
+  "$prefix/bin/korvex-cli" export "$capture" -f "$format" -o "$scratch/exported.$format" \
+    >"$scratch/export.log" 2>&1 || fail "the installed korvex-cli cannot export $format: $(cat "$scratch/export.log")"
+done
+
 # A staged install, as cpack and Debian's tools make: databases are the package's triggers',
 # and the source install's list stays.
 stage=$scratch/stage

@@ -1,0 +1,16 @@
+#pragma once
+// Loading the export modules (export_modules.h). They sit in the folder KORVEX_MODULE_PATH names
+// relative to the folder of this program, as installed (bin/../lib/korvex/cli) and in the build
+// folder alike. Each is loaded at most once per run.
+#include <string>
+
+#include "cli/export_modules.h"
+
+namespace kvx::cli {
+
+// The module, or null with `error` set to why it cannot be had (the loader's reason, naming the
+// file, or the version it was built for when that is not this program's).
+const PngModule* LoadPngModule(std::string& error);
+const SrModule* LoadSrModule(std::string& error);
+
+}  // namespace kvx::cli
