@@ -46,6 +46,7 @@ struct Window {
     form->PaintBox1->Repaint();
     additions = new WindowAdditions(*form);
     decode = decode::DecodeWindow::Open(additions->View());
+    while (!decode->DecodersKnown()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   void Choose(const char* id, const char* channel) {
     auto* list = decode->findChild<QTreeWidget*>(QStringLiteral("DecoderList"));

@@ -267,14 +267,12 @@ DecodeWindow::DecodeWindow(FormView& view)
   table_->installEventFilter(this);
   connect(&view_, &FormView::CaptureChanged, this, &DecodeWindow::CaptureChanged);
 
-  ShowDecoders();
   decoderList_ = RememberedDecoders();
   ShowEntries();
-  if (!decoderList_.empty()) {
-    current_ = 0;
-    ShowInForm(decoderList_.front());
-    if (!view_.Capture().Samples->empty()) StartRun(QStringLiteral("Decoding %1 samples..."));
-  }
+  run_->setEnabled(false);
+  add_->setEnabled(false);
+  SetStatus(QStringLiteral("Reading the decoders..."));
+  WhenDecodersKnown(this, [this](const DecoderCatalogue& catalogue) { ShowDecoders(catalogue); });
 }
 
 DecodeWindow* DecodeWindow::Open(FormView& view) {
@@ -287,14 +285,13 @@ DecodeWindow* DecodeWindow::Open(FormView& view) {
   return window;
 }
 
-void DecodeWindow::ShowDecoders() {
-  const std::string failure = StartEngine();
-  if (!failure.empty()) {
-    SetStatus(Text(failure));
-    run_->setEnabled(false);
+void DecodeWindow::ShowDecoders(const DecoderCatalogue& catalogue) {
+  if (!catalogue.Failure.empty()) {
+    SetStatus(Text(catalogue.Failure));
     return;
   }
-  decoders_ = AllDecoders();
+  decodersKnown_ = true;
+  decoders_ = catalogue.Decoders;
   for (const DecoderInfo& decoder : decoders_) {
     // Decoders of other decoders' output need a stack; this window runs decoders of samples.
     if (!decoder.ReadsSamples()) continue;
@@ -304,9 +301,14 @@ void DecodeWindow::ShowDecoders() {
     item->setToolTip(1, Text(decoder.Description));
   }
   list_->sortItems(0, Qt::AscendingOrder);
-  run_->setEnabled(false);
-  add_->setEnabled(false);
   SetStatus(QStringLiteral("Choose a decoder."));
+  // The remembered list decodes what is on screen, and the form shows its first decoder.
+  ShowEntries();
+  if (!decoderList_.empty()) {
+    current_ = std::max(current_, 0);
+    ShowInForm(decoderList_.at(static_cast<std::size_t>(current_)));
+    if (!view_.Capture().Samples->empty()) StartRun(QStringLiteral("Decoding %1 samples..."));
+  }
 }
 
 void DecodeWindow::ShowTitle(const DecoderInfo& decoder) {
@@ -431,10 +433,12 @@ void DecodeWindow::ShowEntries() {
   }
   if (current_ >= 0 && current_ < entries_->topLevelItemCount())
     entries_->setCurrentItem(entries_->topLevelItem(current_));
-  remove_->setEnabled(!decoderList_.empty());
+  remove_->setEnabled(decodersKnown_ && !decoderList_.empty());
 }
 
 void DecodeWindow::StartRun(const QString& message) {
+  // Until the decoders are known, the list waits; it runs as soon as they are.
+  if (!decodersKnown_) return;
   CancelRuns();
   RememberDecoders(decoderList_);
   ShowEntries();
@@ -717,6 +721,7 @@ void DecodeWindow::CaptureChanged() {
   CancelRuns();
   progress_->setVisible(false);
   model_->SetAnnotations({}, runPeriodNs_, runFrequencyIndex_);
+  if (!decodersKnown_) return;
   if (decoderList_.empty()) {
     SetStatus(QStringLiteral("A new capture is on screen."));
     return;

@@ -16,6 +16,7 @@
 #include "decode/decode_job.h"
 #include "decode/decode_request.h"
 #include "decode/decode_run.h"
+#include "decode/decoder_catalogue.h"
 #include "decode/decoder_entry.h"
 
 class QComboBox;
@@ -78,6 +79,9 @@ class DecodeWindow : public QWidget {
  public:
   // Saves the rows the table shows as CSV, asking for a file name.
   void SaveTable();
+  // Whether the decoders are known (they are read off the user-interface thread when the first
+  // window opens); until then the choice of decoders is empty and nothing runs.
+  bool DecodersKnown() const { return decodersKnown_; }
   // The most annotations a run keeps (a test lowers it).
   void SetMaxAnnotations(std::size_t count) { maxAnnotations_ = count; }
 
@@ -86,7 +90,8 @@ class DecodeWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShowDecoders();
+  // Fills the choice of decoders, then runs the remembered list on the capture on screen.
+  void ShowDecoders(const DecoderCatalogue& catalogue);
   void ChooseDecoder();
   // Remembers the list and runs it on the capture on screen; the form shows the chosen
   // decoder, the table empties until the results come. `message` may hold %1 for the number of
@@ -144,6 +149,7 @@ class DecodeWindow : public QWidget {
 
   FormView& view_;
   std::vector<DecoderInfo> decoders_;
+  bool decodersKnown_ = false;  // decoders_ is filled; runs can start
   std::map<std::string, int> rememberedChannels_;
   std::vector<DecoderEntry> decoderList_;
   int current_ = -1;  // the decoder of the list the form shows

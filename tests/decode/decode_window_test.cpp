@@ -74,7 +74,10 @@ struct DecodeFixture {
     f.form->activateWindow();
     QTest::keyClick(f.form->PaintBox1, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     auto* window = f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
-    if (window != nullptr) (void)QTest::qWaitForWindowExposed(window);
+    if (window != nullptr) {
+      (void)QTest::qWaitForWindowExposed(window);
+      (void)QTest::qWaitFor([window] { return window->DecodersKnown(); }, kDecodeWaitMs);
+    }
     return window;
   }
   template <typename T>

@@ -1,0 +1,78 @@
+// The decoders are read off the user-interface thread: a program started with a remembered
+// list of decoders shows its window at once, and the list decodes the capture on screen as soon
+// as they are known. Its own program, so that nothing has read the decoders before.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/additions.h"
+#include "decode/composed_signals.h"
+#include "decode/decode_window.h"
+#include "decode/decoder_catalogue.h"
+#include "decode/remembered_decoders.h"
+#include "support/form_fixture.h"
+
+namespace kvx::decode {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+TEST(DecodersAtStart, AreReadOffTheWindowsThreadAndTheRememberedListThenRuns) {
+  kvx::testing::SignalComposer composer(0xFF);
+  kvx::testing::AppendUart(composer, 0, 2e6 / 115200, {0x41, 0x42}, 40);
+  DecoderEntry uart;
+  uart.Decoder.Id = "uart";
+  uart.Decoder.Channels = {{"rx", 0}};
+  RememberDecoders({uart});
+
+  kvx::testing::FormFixture f;
+  f.form->SampleBuffer = composer.Samples();
+  f.form->BuildTraces();
+  f.form->InstallCapture();
+  new WindowAdditions(*f.form);
+  auto* w = f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+  ASSERT_NE(w, nullptr);
+  const auto status = [w] { return w->findChild<QLabel*>(QStringLiteral("DecodeStatus"))->text(); };
+  // Made at start-up, the window has not waited for the decoders.
+  EXPECT_FALSE(w->DecodersKnown());
+  EXPECT_EQ(status(), QStringLiteral("Reading the decoders..."));
+  EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("RunButton"))->isEnabled());
+  EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("RemoveButton"))->isEnabled());
+  EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("DecoderEntries"))->topLevelItemCount(), 1);
+
+  // Another asker meanwhile, and one gone before they are known, which is never called.
+  int calls = 0;
+  std::size_t known = 0;
+  WhenDecodersKnown(w, [&](const DecoderCatalogue& c) {
+    ++calls;
+    known = c.Decoders.size();
+  });
+  auto* gone = new QObject;
+  bool goneCalled = false;
+  WhenDecodersKnown(gone, [&](const DecoderCatalogue&) { goneCalled = true; });
+  delete gone;
+  EXPECT_EQ(calls, 0);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status().endsWith(QLatin1String(" annotations.")); },
+                              kWaitMs))
+      << status().toStdString();
+  EXPECT_TRUE(w->DecodersKnown());
+  EXPECT_EQ(calls, 1);
+  EXPECT_GT(known, 50u);
+  EXPECT_FALSE(goneCalled);
+  EXPECT_FALSE(w->Results()->Empty());
+  EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("RemoveButton"))->isEnabled());
+  EXPECT_GT(w->findChild<QTreeWidget*>(QStringLiteral("DecoderList"))->topLevelItemCount(), 50);
+
+  // Once known, they are given before the call returns.
+  std::size_t again = 0;
+  WhenDecodersKnown(w, [&](const DecoderCatalogue& c) { again = c.Decoders.size(); });
+  EXPECT_EQ(again, known);
+  RememberDecoders({});
+}
+
+}  // namespace
+}  // namespace kvx::decode
