@@ -33,6 +33,7 @@ struct SrModule {
   decode::SessionFile (*WriteSession)(std::span<const Sample> samples, std::uint64_t sampleRateHz);
 };
 
+// Each module defines its description as a C symbol of that name.
 inline constexpr char kPngModuleFile[] = "korvex-png.so";
 inline constexpr char kPngModuleEntry[] = "korvex_png_module";
 inline constexpr char kSrModuleFile[] = "korvex-sr.so";

@@ -35,14 +35,13 @@ Loaded Load(const char* file, const char* entry) {
     const char* reason = dlerror();
     return {nullptr, reason != nullptr ? reason : "cannot load " + path};
   }
-  using Entry = const void* (*)();
-  const auto get = reinterpret_cast<Entry>(dlsym(handle, entry));
-  if (get == nullptr) {
+  const void* module = dlsym(handle, entry);
+  if (module == nullptr) {
     dlclose(handle);
     return {nullptr, path + " is no Korvex module (it has no " + entry + ")"};
   }
-  // Module lives until the process ends: the application it may have made is its own.
-  return {get(), {}};
+  // The module stays until the process ends: the application it may have made is its own.
+  return {module, {}};
 }
 
 template <class Module>

@@ -37,10 +37,7 @@ bool RenderPng(std::span<const kvx::Sample> samples, const kvx::cli::DiagramView
   return !picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
 }
 
-constexpr kvx::cli::PngModule kModule{kvx::kVersion, MakeApplication, RenderPng};
-
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const kvx::cli::PngModule* korvex_png_module() {
-  return &kModule;
-}
+extern "C" __attribute__((visibility("default")))
+const kvx::cli::PngModule korvex_png_module{kvx::kVersion, MakeApplication, RenderPng};

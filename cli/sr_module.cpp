@@ -2,12 +2,5 @@
 #include "app/app_info.h"
 #include "cli/export_modules.h"
 
-namespace {
-
-constexpr kvx::cli::SrModule kModule{kvx::kVersion, kvx::decode::SigrokSessionFile};
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) const kvx::cli::SrModule* korvex_sr_module() {
-  return &kModule;
-}
+extern "C" __attribute__((visibility("default")))
+const kvx::cli::SrModule korvex_sr_module{kvx::kVersion, kvx::decode::SigrokSessionFile};
