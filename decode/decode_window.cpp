@@ -782,7 +782,8 @@ bool DecodeWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void DecodeWindow::SaveTable() {
   UiServices& ui = view_.Ui();
-  FileDialogRequest request{QStringLiteral("CSV files (*.csv)|*.csv")};
+  FileDialogRequest request;
+  request.Filter = QStringLiteral("CSV files (*.csv)|*.csv");
   const QString captureName = view_.Capture().FileName;
   if (!captureName.isEmpty())
     request.ProposedName = QFileInfo(captureName).completeBaseName() + QLatin1String(".csv");

@@ -38,7 +38,8 @@ TEST(DrawnRows, DataRowsOnTheChannelsThatCarryThem) {
     const std::optional<DecoderInfo> bottom = FindDecoder(c.Stack);
     ASSERT_TRUE(bottom);
     std::optional<DecoderInfo> upper;
-    DecoderEntry entry{{c.Stack, c.Channels, {}}, std::nullopt, true};
+    DecoderEntry entry;
+    entry.Decoder = {c.Stack, c.Channels, {}};
     std::vector<std::string> names{c.Stack};
     if (!c.Upper.empty()) {
       upper = FindDecoder(c.Upper);
@@ -55,7 +56,9 @@ TEST(DrawnRows, DataRowsOnTheChannelsThatCarryThem) {
                                                             : info.Rows.at(drawn[i].Row).Id);
       EXPECT_EQ(row, c.Drawn[i].Row);
       EXPECT_EQ(drawn[i].Channel, c.Drawn[i].Channel) << row;
-      if (c.Drawn[i].Row.back() == '/') EXPECT_EQ(drawn[i].Row, 0) << "the first row";
+      if (c.Drawn[i].Row.back() == '/') {
+        EXPECT_EQ(drawn[i].Row, 0) << "the first row";
+      }
     }
   }
 }
