@@ -75,6 +75,9 @@ OptionValue ValueOf(const DecoderOption& option, const QWidget* control) {
 QGroupBox* Group(const QString& title, QFormLayout*& form) {
   auto* group = new QGroupBox(title);
   form = new QFormLayout(group);
+  // Where a long label and its control do not fit side by side (the narrow form beside the list),
+  // the control goes under its label rather than past the edge.
+  form->setRowWrapPolicy(QFormLayout::WrapLongRows);
   return group;
 }
 
