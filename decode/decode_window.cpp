@@ -634,7 +634,10 @@ void DecodeWindow::ShowFinished() {
   } else {
     ShowCount();
   }
-  table_->resizeColumnsToContents();
+  // The Text column, the last, takes the width the others leave.
+  for (const int column : {AnnotationTable::StartColumn, AnnotationTable::EndColumn,
+                           AnnotationTable::DecoderColumn, AnnotationTable::ClassColumn})
+    table_->resizeColumnToContents(column);
   emit ResultsChanged();
   SearchShown();
 }
