@@ -6,7 +6,11 @@
 //     starts the library each time (CliProcess), beside `sigrok-cli` decoding the same samples
 //     from a session file (SigrokCliProcess), when it is installed;
 //   - the peak memory of `korvex-cli decode` with the timing decoder over 1,048,576 random
-//     samples, about a million annotations (CliPeakMemory, counter peak_MiB): it streams;
+//     samples, about a million annotations (CliPeakMemory, counter peak_MiB): it streams. Linux
+//     counts in a process's peak the memory of what the process was before it became the
+//     program, here this benchmark with its captures of a million samples; so the program is
+//     started by a fresh copy of this benchmark (`bench_decode --peak-of PROGRAM ARGS...`, some
+//     megabytes), and the copy reports its child's peak;
 //   - the bytes the annotation store takes per annotation besides its texts (StoreBytes,
 //     counter record_bytes_per_annotation) for the same million annotations;
 //   - one Next over 100,000 search matches (SearchNext), and finding the matches of a text and
@@ -22,6 +26,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "decode/annotation_search.h"
 #include "decode/annotation_store.h"
@@ -87,9 +92,8 @@ std::string CaptureFileOf(const std::string& name, const SampleBuffer& samples) 
   return path;
 }
 
-// Runs a program to its end with its output thrown away; its peak resident memory in KiB, or
-// -1 when it failed.
-long RunToEnd(std::vector<std::string> arguments) {
+// Runs a program to its end with its output thrown away; whether it succeeded.
+bool RunToEnd(std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -99,12 +103,11 @@ long RunToEnd(std::vector<std::string> arguments) {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   int status = 0;
-  rusage usage{};
   const bool ran = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                   wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
+                   waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
                    WEXITSTATUS(status) == 0;
   posix_spawn_file_actions_destroy(&actions);
-  return ran ? usage.ru_maxrss : -1;
+  return ran;
 }
 
 void CliProcess(benchmark::State& state) {
@@ -112,7 +115,7 @@ void CliProcess(benchmark::State& state) {
       CaptureFileOf("korvex-bench-uart-" + std::to_string(state.range(0)),
                     UartCapture(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state)
-    if (RunToEnd({KORVEX_CLI_PATH, "decode", file, "-P", "uart:rx=ch1"}) < 0)
+    if (!RunToEnd({KORVEX_CLI_PATH, "decode", file, "-P", "uart:rx=ch1"}))
       state.SkipWithError("korvex-cli decode failed");
   std::filesystem::remove(file);
 }
@@ -125,17 +128,47 @@ void SigrokCliProcess(benchmark::State& state) {
   if (!session.Error.empty()) state.SkipWithError(session.Error.c_str());
   WriteBytes(file, session.Bytes);
   for (auto _ : state)
-    if (RunToEnd({"sigrok-cli", "-i", file, "-P", "uart:rx=ch1"}) < 0)
+    if (!RunToEnd({"sigrok-cli", "-i", file, "-P", "uart:rx=ch1"}))
       state.SkipWithError("sigrok-cli is not installed, or failed");
   std::filesystem::remove(file);
 }
 BENCHMARK(SigrokCliProcess)->Arg(32768)->Arg(1048576)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The peak resident memory in KiB of a program run to its end by a fresh copy of this
+// benchmark (PeakOf), with its output thrown away; -1 when it failed.
+long PeakOfProcess(const std::vector<std::string>& arguments) {
+  std::vector<std::string> copy{"/proc/self/exe", "--peak-of"};
+  copy.insert(copy.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int pipe[2];
+  if (::pipe(pipe) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe[0]);
+  pid_t pid = -1;
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe[1]);
+  std::string said;
+  char buffer[64];
+  for (ssize_t n; spawned && (n = read(pipe[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(n));
+  close(pipe[0]);
+  int status = 0;
+  if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0 || said.empty())
+    return -1;
+  return std::stol(said);
+}
+
 void CliPeakMemory(benchmark::State& state) {
   const std::string file = CaptureFileOf("korvex-bench-random", RandomCapture(1048576));
   long peak = 0;
   for (auto _ : state) {
-    peak = RunToEnd({KORVEX_CLI_PATH, "decode", file, "-P", "timing:data=ch1"});
+    peak = PeakOfProcess({KORVEX_CLI_PATH, "decode", file, "-P", "timing:data=ch1"});
     if (peak < 0) state.SkipWithError("korvex-cli decode failed");
   }
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
@@ -199,3 +232,31 @@ void SearchFind(benchmark::State& state) {
 BENCHMARK(SearchFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// In the fresh copy: runs the program to its end and prints its peak resident memory in KiB.
+int PeakOf(char** argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return 1;
+  std::printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--peak-of") return PeakOf(argv + 2);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
