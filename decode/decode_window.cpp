@@ -29,7 +29,6 @@
 #include "decode/decoder_settings.h"
 #include "decode/diagram_annotations.h"
 #include "decode/drawn_rows.h"
-#include "decode/engine.h"
 #include "decode/remembered_decoders.h"
 #include "decode/search_bar.h"
 #include "files/file_io.h"

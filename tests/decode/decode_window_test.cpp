@@ -103,6 +103,19 @@ struct DecodeFixture {
       texts << model->index(row, column).data().toString();
     return texts;
   }
+  // "AB" at 9600 baud on channel 1, sampled at 200 kHz, decoded by UART from the opened window:
+  // 22 annotations once done.
+  DecodeWindow* RunUartAt9600() {
+    SignalComposer composer(0xFF);
+    AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
+    Install(f, composer.Samples(), 1);
+    DecodeWindow* w = OpenByShortcut();
+    Choose(w, QStringLiteral("uart"));
+    SetChannel(w, "rx", 0);
+    w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->setValue(9600);
+    w->Run();
+    return w;
+  }
   QString Status(DecodeWindow* w) { return Child<QLabel>(w, "DecodeStatus")->text(); }
   bool WaitForStatus(DecodeWindow* w, const QString& start) {
     return QTest::qWaitFor([&] { return Status(w).startsWith(start); }, kDecodeWaitMs);
@@ -221,15 +234,8 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
 TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
   DecodeFixture d;
   // At 200 kHz and 9600 baud a bit is 20.83 samples.
-  SignalComposer composer(0xFF);
-  AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
   d.f.form->CurrentFileName = QStringLiteral("/data/bus trace.kvx");
-  Install(d.f, composer.Samples(), 1);
-  DecodeWindow* w = d.OpenByShortcut();
-  d.Choose(w, QStringLiteral("uart"));
-  d.SetChannel(w, "rx", 0);
-  w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->setValue(9600);
-  w->Run();
+  DecodeWindow* w = d.RunUartAt9600();
   ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("22 annotations"))) << d.Status(w).toStdString();
   auto* classes = d.Child<QComboBox>(w, "ClassFilter");
   classes->setCurrentIndex(classes->findData(QStringLiteral("rx-data")));
@@ -271,14 +277,7 @@ TEST(DecodeWindow, SavesTheShownRowsAsCsv) {
 // without running it.
 TEST(DecodeWindow, ANewCaptureRunsTheShownDecoderAgainAndTheFormFollows) {
   DecodeFixture d;
-  SignalComposer composer(0xFF);
-  AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
-  Install(d.f, composer.Samples(), 1);
-  DecodeWindow* w = d.OpenByShortcut();
-  d.Choose(w, QStringLiteral("uart"));
-  d.SetChannel(w, "rx", 0);
-  w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->setValue(9600);
-  w->Run();
+  DecodeWindow* w = d.RunUartAt9600();
   ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("22 annotations"))) << d.Status(w).toStdString();
 
   d.Choose(w, QStringLiteral("i2c"));  // looked at, not run
