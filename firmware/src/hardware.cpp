@@ -21,11 +21,16 @@ constexpr uint32_t kDivisor64ths =
     (kSystemClockHz * 4 + kLineBitsPerSecond / 2) / kLineBitsPerSecond;
 static_assert(kSystemClockHz * 4 % kLineBitsPerSecond == 0, "the line rate is not exact");
 
+// Fifty times what the crystal needs; the register holds at most 0x3fff units of 256 cycles.
+constexpr uint32_t kCrystalStartupCycles = kSystemClockHz / 1000 * 50;
+static_assert(kCrystalStartupCycles / 256 <= 0x3fff, "the crystal start-up wait does not fit");
+
 }  // namespace
 
 void StartCrystalClock() {
-  // The start-up wait is in units of 256 crystal cycles: about 1 ms.
-  Write(xosc::kStartup, (kSystemClockHz / 1000 + 255) / 256);
+  // The start-up wait is in units of 256 crystal cycles. The crystal needs about a millisecond;
+  // a board with a slow one must still come up, and waiting costs nothing here.
+  Write(xosc::kStartup, kCrystalStartupCycles / 256);
   Write(xosc::kCtrl, xosc::kRange1To15MHz | xosc::kEnable);
   while (!(Read(xosc::kStatus) & xosc::kStable)) {
   }
@@ -39,7 +44,12 @@ void StartCrystalClock() {
   Write(clocks::kRefDiv, clocks::kDivideByOne);
   Write(clocks::kSysDiv, clocks::kDivideByOne);
   Write(clocks::kPeriCtrl, clocks::kPeriEnable);
+  // The timer counts microseconds from the watchdog's tick, one for every 12 cycles of clk_ref.
+  Write(watchdog::kTick, watchdog::kTickEnable | kSystemClockHz / 1'000'000);
+  ReleaseFromReset(resets::kTimer);
 }
+
+uint32_t Microseconds() { return Read(timer::kTimeRawLow); }
 
 void StartSerialAndPins() {
   ReleaseFromReset(resets::kIoBank0 | resets::kPadsBank0 | resets::kUart0 | resets::kPio0 |
@@ -50,16 +60,25 @@ void StartSerialAndPins() {
   Write(uart0::kControl, uart0::kEnableRxTx);
   Write(io::GpioCtrl(kTxPin), io::kFunctionUart);
   Write(io::GpioCtrl(kRxPin), io::kFunctionUart);
-  // An unconnected receive line idles high rather than reading as a stream of breaks.
-  Write(io::PadCtrl(kRxPin), io::kPadInputEnable | io::kPadPullUp);
+  // An unconnected receive line idles high rather than reading as a stream of breaks. The Schmitt
+  // triggers stay on, as after reset: without them a slow or noisy edge reads as a burst of
+  // glitches, which a capture would show and an edge trigger would fire on.
+  Write(io::PadCtrl(kRxPin), io::kPadInputEnable | io::kPadPullUp | io::kPadSchmitt);
   for (unsigned pin = kFirstChannelPin; pin < kFirstChannelPin + kChannelPinCount; ++pin) {
-    Write(io::PadCtrl(pin), io::kPadInputEnable | io::kPadPullDown);
+    Write(io::PadCtrl(pin), io::kPadInputEnable | io::kPadPullDown | io::kPadSchmitt);
     Write(io::GpioCtrl(pin), io::kFunctionPio0);
   }
 }
 
-bool SerialHasByte() { return !(Read(uart0::kFlags) & uart0::kRxEmpty); }
-uint8_t SerialReadByte() { return static_cast<uint8_t>(Read(uart0::kData)); }
+bool SerialReceive(uint8_t& byte) {
+  while (!(Read(uart0::kFlags) & uart0::kRxEmpty)) {
+    const uint32_t data = Read(uart0::kData);
+    if (data & uart0::kDataErrors) continue;  // garbled on the line, or bytes were lost after it
+    byte = static_cast<uint8_t>(data);
+    return true;
+  }
+  return false;
+}
 bool SerialHasRoom() { return !(Read(uart0::kFlags) & uart0::kTxFull); }
 void SerialWriteByte(uint8_t byte) { Write(uart0::kData, byte); }
 
@@ -94,10 +113,10 @@ bool SamplerFinished() { return !(Read(dma::kCh0CtrlTrigger) & dma::kBusy); }
 
 void StopSampler() {
   Write(pio0::kCtrl, 0);
-  // The abort register's read-back is not to be relied on; the channel's busy bit tells when
-  // the abort is through.
-  Write(dma::kChannelAbort, 1u);
-  while (Read(dma::kCh0CtrlTrigger) & dma::kBusy) {
+  // The channel's bit in CHAN_ABORT reads 1 until the transfers in flight have completed; only
+  // then may the channel be set up again.
+  Write(dma::kChannelAbort, dma::kChannel0);
+  while (Read(dma::kChannelAbort) & dma::kChannel0) {
   }
   Write(dma::kCh0CtrlTrigger, 0);
   // Drain what the state machine pushed before it stopped.

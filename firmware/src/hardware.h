@@ -11,13 +11,16 @@ namespace kvx::pico {
 inline constexpr uint32_t kSystemClockHz = 12'000'000;
 inline constexpr uint32_t kLineBitsPerSecond = 38'400;
 
-// Runs clk_ref and clk_sys from the crystal and clk_peri from clk_sys.
+// Runs clk_ref and clk_sys from the crystal and clk_peri from clk_sys, and starts the timer.
 void StartCrystalClock();
+// The timer's count of microseconds since start-up; it wraps after 71 minutes.
+uint32_t Microseconds();
 // UART0 at 38400 bit/s, 8N1, TX on GPIO0 and RX on GPIO1; the channel pads as inputs.
 void StartSerialAndPins();
 
-bool SerialHasByte();
-uint8_t SerialReadByte();
+// The next byte the client sent, if one came whole: bytes with a framing, parity, break or
+// overrun error are dropped, never taken for commands.
+bool SerialReceive(uint8_t& byte);
 bool SerialHasRoom();
 void SerialWriteByte(uint8_t byte);
 

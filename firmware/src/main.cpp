@@ -19,6 +19,10 @@ using kvx::sim::DeviceAction;
 
 alignas(4) uint8_t samples[kvx::sim::kDeviceMaxSamples];
 
+// The client writes an acquire packet in one go. A packet whose bytes stop coming is a stray
+// 0x41 (or a modem's "AT"): it is dropped, so that it cannot swallow the next GO's commands.
+constexpr uint32_t kPacketGapMicroseconds = 10'000;
+
 constexpr bool EveryRateDividesWhole() {
   for (const uint32_t rate : kvx::sim::kDeviceRatesHz)
     if (SamplerClockDivider(kSystemClockHz, rate) == 0) return false;
@@ -76,11 +80,18 @@ int main() {
   Outgoing outgoing;
   Finishing finishing;
   bool capturing = false;
+  uint32_t lastByteAt = 0;
   const auto* identification = reinterpret_cast<const uint8_t*>(kvx::sim::kDeviceIdentification);
 
   for (;;) {
-    if (SerialHasByte()) {
-      const kvx::sim::DeviceStep step = protocol.Receive(SerialReadByte());
+    uint8_t byte = 0;
+    if (!SerialReceive(byte)) {
+      if (protocol.CurrentPhase() == kvx::sim::DeviceProtocol::Phase::Packet &&
+          Microseconds() - lastByteAt > kPacketGapMicroseconds)
+        protocol.DropPacket();
+    } else {
+      lastByteAt = Microseconds();
+      const kvx::sim::DeviceStep step = protocol.Receive(byte);
       if (step.Action != DeviceAction::None) finishing.ChecksumAsked = false;
       switch (step.Action) {
         case DeviceAction::None: break;

@@ -19,6 +19,7 @@ inline constexpr uint32_t kDma = 1u << 2;
 inline constexpr uint32_t kIoBank0 = 1u << 5;
 inline constexpr uint32_t kPadsBank0 = 1u << 8;
 inline constexpr uint32_t kPio0 = 1u << 10;
+inline constexpr uint32_t kTimer = 1u << 21;
 inline constexpr uint32_t kUart0 = 1u << 22;
 }  // namespace resets
 
@@ -49,9 +50,10 @@ constexpr uint32_t GpioCtrl(unsigned pin) { return 0x40014004 + 8 * pin; }
 constexpr uint32_t PadCtrl(unsigned pin) { return 0x4001c004 + 4 * pin; }
 inline constexpr uint32_t kFunctionUart = 2;
 inline constexpr uint32_t kFunctionPio0 = 6;
-inline constexpr uint32_t kPadInputEnable = 1u << 6;
-inline constexpr uint32_t kPadPullDown = 1u << 2;
-inline constexpr uint32_t kPadPullUp = 1u << 3;
+inline constexpr uint32_t kPadInputEnable = 1u << 6;  // IE
+inline constexpr uint32_t kPadPullDown = 1u << 2;     // PDE
+inline constexpr uint32_t kPadPullUp = 1u << 3;       // PUE
+inline constexpr uint32_t kPadSchmitt = 1u << 1;      // SCHMITT, on after reset
 }  // namespace io
 
 namespace uart0 {
@@ -63,9 +65,23 @@ inline constexpr uint32_t kLineControl = 0x4003402c;
 inline constexpr uint32_t kControl = 0x40034030;
 inline constexpr uint32_t kTxFull = 1u << 5;
 inline constexpr uint32_t kRxEmpty = 1u << 4;
+// A received byte comes with its errors in the data register: framing (FE), parity (PE), break
+// (BE) and overrun (OE).
+inline constexpr uint32_t kDataErrors = 0xfu << 8;
 inline constexpr uint32_t kEightBitsWithFifos = (3u << 5) | (1u << 4);
 inline constexpr uint32_t kEnableRxTx = (1u << 9) | (1u << 8) | 1u;
 }  // namespace uart0
+
+namespace watchdog {
+inline constexpr uint32_t kCtrl = 0x40058000;
+inline constexpr uint32_t kTick = 0x4005802c;
+inline constexpr uint32_t kCtrlTrigger = 1u << 31;
+inline constexpr uint32_t kTickEnable = 1u << 9;
+}  // namespace watchdog
+
+namespace timer {
+inline constexpr uint32_t kTimeRawLow = 0x40054028;  // TIMERAWL: microseconds, wrapping
+}  // namespace timer
 
 namespace pio0 {
 inline constexpr uint32_t kCtrl = 0x50200000;
@@ -88,7 +104,8 @@ inline constexpr uint32_t kCh0ReadAddress = 0x50000000;
 inline constexpr uint32_t kCh0WriteAddress = 0x50000004;
 inline constexpr uint32_t kCh0TransferCount = 0x50000008;
 inline constexpr uint32_t kCh0CtrlTrigger = 0x5000000c;
-inline constexpr uint32_t kChannelAbort = 0x50000444;
+inline constexpr uint32_t kChannelAbort = 0x50000444;  // CHAN_ABORT
+inline constexpr uint32_t kChannel0 = 1u << 0;
 inline constexpr uint32_t kEnable = 1u << 0;
 inline constexpr uint32_t kWords = 2u << 2;
 inline constexpr uint32_t kIncrementWrite = 1u << 5;

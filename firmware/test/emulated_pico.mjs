@@ -1,14 +1,17 @@
 // The Korvex Pico firmware in an emulated RP2040 (rp2040js), with what the emulator leaves to its
 // host: a boot ROM stand-in, the programmable I/O stepped in lock-step with the CPU at the state
 // machine's clock divider and delays, input levels on GPIO2..GPIO9 set from the emulated clock's
-// alarms, and the serial line's bytes both ways.
+// alarms, the serial line's bytes both ways, the DMA abort's read-back and the watchdog's reset.
 import { readFileSync } from 'node:fs';
 import { RP2040, ConsoleLogger, LogLevel } from 'rp2040js';
 
 export const FIRST_CHANNEL_PIN = 2;
 export const LINE_BYTES_PER_SECOND = 3840;  // 38400 bit/s, ten bits a byte
-const UART_RX_QUEUE = 32;
-const IN_PINS = 0x4000;  // the PIO instruction `in pins, n` with any delay, under mask 0xE0E0  // the emulator drops bytes silently beyond this
+const UART_RX_QUEUE = 32;  // the emulator drops bytes silently beyond this
+const IN_PINS = 0x4000;  // the PIO instruction `in pins, n` with any delay, under mask 0xE0E0
+const CHAN_ABORT = 0x444;
+// Reads of CHAN_ABORT that still show an aborted channel busy, as transfers in flight finish.
+export const ABORT_BUSY_READS = 3;
 
 const UF2_MAGIC = [0x0a324655, 0x9e5d5157];
 const UF2_MAGIC_END = 0x0ab16f30;
@@ -66,6 +69,42 @@ export class EmulatedPico {
     mcu.uart[0].onByte = (byte) => this.sent.push(byte);
     mcu.uart[0].onBaudRateChange = (rate) => { this.baudRate = rate; };
     this.signalAlarm = mcu.clock.createAlarm(() => this.#nextLevel());
+    this.#modelDmaAbort();
+    this.restarts = [];  // { nanos, wdsel } of every watchdog reset
+    mcu.peripherals[0x40058].onWatchdogTrigger = () => this.#restart();  // WATCHDOG
+  }
+
+  // The emulator aborts a DMA channel at once and has no read-back of CHAN_ABORT. Here an aborted
+  // channel's bit reads 1 a few times first, as on the chip while transfers in flight complete,
+  // and `abortReads` counts the reads that saw each abort through.
+  #modelDmaAbort() {
+    const { dma } = this.mcu;
+    const read = dma.readUint32.bind(dma);
+    const write = dma.writeUint32.bind(dma);
+    let busy = { bits: 0, reads: 0 };
+    this.abortReads = [];
+    dma.readUint32 = (offset) => {
+      if (offset !== CHAN_ABORT) return read(offset);
+      if (busy.bits === 0) return 0;
+      this.abortReads[this.abortReads.length - 1] += 1;
+      return busy.reads++ < ABORT_BUSY_READS ? busy.bits : (busy.bits = 0);
+    };
+    dma.writeUint32 = (offset, value) => {
+      write(offset, value);
+      if (offset === CHAN_ABORT && value !== 0) {
+        busy = { bits: value, reads: 0 };
+        this.abortReads.push(0);
+      }
+    };
+  }
+
+  // The watchdog's reset starts the processor again in the boot ROM. The emulator's peripherals
+  // keep their state, where the chip's would be reset.
+  #restart() {
+    const { core, peripherals } = this.mcu;
+    this.restarts.push({ nanos: this.nanos, wdsel: peripherals[0x40010].wdsel });  // PSM
+    Object.assign(core, { VTOR: 0, IPSR: 0, currentMode: 0, PM: false, SPSEL: 0 });
+    core.reset();
   }
 
   get nanos() { return this.mcu.clock.nanos; }

@@ -2,13 +2,18 @@
 //   node protocol_test.mjs FIRMWARE.uf2 BOOT-ROM-STUB.bin
 // It prints each failure and a closing line "N passed, M failed", and exits non-zero on failure.
 import { readFileSync } from 'node:fs';
-import { EmulatedPico, parseUf2, bootCrc32 } from './emulated_pico.mjs';
+import { EmulatedPico, parseUf2, bootCrc32, ABORT_BUSY_READS, FIRST_CHANNEL_PIN } from './emulated_pico.mjs';
 import { crc8, stored, storedFromPins, randomLevels, matchSignal } from './client_view.mjs';
 
 const [uf2Path, bootRomPath] = process.argv.slice(2);
 const IDENTIFICATION = 'KVX_MORDELIN_V1';
 const RATES_HZ = { 1: 2_000_000, 2: 200_000, 3: 20_000, 4: 2_000 };
 const MS = 1e6;
+// Errors the UART reports with a received byte, in its data register.
+const FRAMING = 0x100;
+const PARITY = 0x200;
+const BREAK = 0x400;
+const OVERRUN = 0x800;
 
 // --- what the client sends -------------------------------------------------------------------
 
@@ -92,6 +97,13 @@ test('runs from the crystal at 12 MHz with the line at 38400 bit/s and identifie
   check(s.identify() === IDENTIFICATION, 'identification');
   figures.identifyNanos = s.lastAnswerNanos;
   check(s.identify() === IDENTIFICATION, 'identification again');
+  // What only real hardware would show: pads set up without their Schmitt triggers (SCHMITT, bit
+  // 1) turn slow or noisy edges into glitches, and a start-up wait without margin leaves a slow
+  // crystal unsettled (STARTUP counts 256 crystal cycles).
+  for (let pin = 1; pin < FIRST_CHANNEL_PIN + 8; pin++)
+    check(s.pico.mcu.gpio[pin].padValue & 0x2, `GPIO${pin}: the Schmitt trigger is off`);
+  const startupMs = ((s.pico.mcu.peripherals[0x40024].startup & 0x3fff) * 256) / 12e3;  // XOSC
+  check(startupMs >= 10, `the crystal start-up wait is ${startupMs.toFixed(1)} ms`);
 });
 
 test('each channel pin lands on its own channel after the client reorders the bits', () => {
@@ -206,6 +218,54 @@ test('a packet with a wrong check byte is ignored; quit or identify ends the wai
   s.pico.drive(() => 0xff, 500);
   check(s.exchange([], 1, 20 * MS).length === 0, 'the interrupted acquisition still triggered');
   check(s.acquire(MANUAL, 1, 1, () => 0x01).length === 1024, 'acquisition after quit');
+  // Every DMA abort was waited out: CHAN_ABORT read until the channel's bit went to zero.
+  const { abortReads } = s.pico;
+  check(abortReads.length >= 3 && abortReads.every((n) => n === ABORT_BUSY_READS + 1),
+    `CHAN_ABORT reads per abort: ${abortReads.join(', ')}`);
+});
+
+test('a stray byte or a modem probe is dropped once no more bytes come, and GO goes through', () => {
+  const s = new Session();
+  const text = (t) => [...t].map((c) => c.charCodeAt(0));
+  for (const stray of [[0x41], text('AT\r'), [0x41, 0x01, 0xff]]) {
+    check(s.exchange(stray, 1, 15 * MS).length === 0, `${hex(stray)} was answered`);
+    check(s.identify() === IDENTIFICATION, `no identification after ${hex(stray)}`);
+    check(s.acquire(MANUAL, 1, 1, () => 0x0f).length === 1024, `no capture after ${hex(stray)}`);
+    s.exchange([0x51], 1, MS);
+  }
+  // A packet whose bytes pause for a few milliseconds still counts; one that pauses longer is gone.
+  const packet = acquirePacket(...MANUAL, 1, 1);
+  check(s.exchange(packet.slice(0, 3), 1, 4 * MS).length === 0, 'a part of a packet was answered');
+  check(s.exchange(packet.slice(3), 1, 20 * MS).length === 1, 'a packet with a 4 ms pause was dropped');
+  s.exchange([0x51], 64, 20 * MS);  // quit, and what the transmitter holds goes out
+  check(s.exchange(packet.slice(0, 3), 1, 15 * MS).length === 0, 'a part of a packet was answered');
+  check(s.exchange(packet.slice(3), 1, 20 * MS).length === 0, 'a packet with a 15 ms pause was taken');
+});
+
+test('bytes that come with a line error are dropped, never taken for commands', () => {
+  const s = new Session();
+  const identify = [FRAMING | 0x49, PARITY | 0x49, OVERRUN | 0x49];
+  check(s.exchange(identify, 1, 5 * MS).length === 0, 'an identify with a line error was answered');
+  const block0 = s.acquire(MANUAL, 1, 2, randomLevels(5));
+  // A break reads as 0x00, which in a transfer asks for block 0 again.
+  check(s.exchange([BREAK | FRAMING], 1, 5 * MS).length === 0, 'a break was taken for a request of block 0');
+  check(s.exchange([PARITY | 0x43], 1, 5 * MS).length === 0, 'a checksum request with a parity error was answered');
+  const device = [...block0, ...s.block(1)];
+  check(s.matchSignal(device.map(stored)) !== null, 'the blocks after the errors are not the signal');
+  check(s.checksum()[0] === crc8(device), 'checksum after the errors');
+});
+
+test('a fault restarts the chip through the watchdog, and the analyser answers again', () => {
+  const s = new Session();
+  check(s.identify() === IDENTIFICATION, 'identification');
+  s.pico.mcu.core.exceptionEntry(3);  // HardFault
+  s.pico.run(3 * MS);
+  const { restarts } = s.pico;
+  check(restarts.length === 1, `${restarts.length} watchdog resets`);
+  // PSM WDSEL: every power domain but the ring and crystal oscillators (bits 0 and 1).
+  check(restarts[0]?.wdsel === 0x1fffc, `the watchdog resets ${restarts[0]?.wdsel?.toString(16)}`);
+  check(s.identify() === IDENTIFICATION, 'no identification after the restart');
+  check(s.acquire(MANUAL, 1, 1, () => 0x01).length === 1024, 'no capture after the restart');
 });
 
 const figures = { rates: [] };
