@@ -32,6 +32,7 @@ SECTIONS
   .data : ALIGN(4)
   {
     __data_start = .;
+    *(.ram_text*)  /* code that runs while the flash cannot be read */
     *(.data*)
     . = ALIGN(4);
     __data_end = .;
