@@ -103,7 +103,8 @@ export class EmulatedPico {
   // The emulator maps the flash straight into the address space and leaves its commands out.
   // Here the chip answers Read Unique ID, sent with its chip select forced low, and checks the
   // rules for it: the SSI is set up only while disabled, and while the chip select is low the
-  // processor runs from RAM (the flash cannot be read then). Breaches go to `flashErrors`.
+  // processor runs from RAM (the flash cannot be read then). Breaches go to `flashErrors`;
+  // `flashReadable()` tells whether the SSI is back as the boot loader set it up for reading.
   #modelFlashUniqueId(id) {
     const { mcu } = this;
     const ssi = mcu.peripherals[SSI];
@@ -131,8 +132,11 @@ export class EmulatedPico {
       fromRam('a byte read from the flash');
       return chipSelect.answers.shift() ?? 0;
     };
+    let bootLoaderCtrlr0 = null;
+    this.flashReadable = () => !chipSelect.low && ssi.ssienr === 1 && ssi.crtlr0 === bootLoaderCtrlr0;
     ssi.writeUint32 = (offset, value) => {
       if (offset === SSI_CTRLR0 && ssi.ssienr) this.flashErrors.push('CTRLR0 written while the SSI is enabled');
+      if (offset === SSI_CTRLR0) bootLoaderCtrlr0 ??= value;
       if (offset !== SSI_DR0) return write(offset, value);
       fromRam('a byte sent to the flash');
       if (!chipSelect.low) this.flashErrors.push('a command byte sent without the chip select held low');

@@ -22,14 +22,12 @@ function acquirePacket(mode, first, second, rateCode, sizeCode) {
 }
 const MANUAL = [1, 0xff, 0xff];
 const compare = (storedPattern) => [2, 0xff, stored(storedPattern)];
-const RATES_HZ = { 1: 2_000_000, 2: 200_000, 3: 20_000, 4: 2_000 };
 
 // Standard and CDC requests.
 const GET_STATUS = 0;
 const CLEAR_FEATURE = 1;
 const GET_DESCRIPTOR = 6;
 const GET_CONFIGURATION = 8;
-const SET_CONFIGURATION = 9;
 const SET_INTERFACE = 11;
 const SET_LINE_CODING = 0x20;
 const GET_LINE_CODING = 0x21;
@@ -132,7 +130,6 @@ const test = (name, body) => tests.push({ name, body });
 class Failure extends Error {}
 function check(condition, message) { if (!condition) throw new Failure(message); }
 const noBreaches = (host) => check(host.errors.length === 0, `the host saw: ${host.errors.join('; ')}`);
-const figures = [];
 
 test('the emulator\'s own USB host (USBCDC) enumerates the serial port, and it answers', () => {
   const pico = new EmulatedPico({ uf2Path, bootRomPath });  // the emulator's chip: revision B1
@@ -176,6 +173,7 @@ test('enumeration as Linux does it, and descriptors as its cdc_acm driver takes 
   // The flash's unique ID was read once, the right way.
   check(s.pico.flashCommands.filter((c) => c === 0x4b).length === 1, `flash commands: ${s.pico.flashCommands}`);
   check(s.pico.flashErrors.length === 0, `reading the flash's ID: ${s.pico.flashErrors.join('; ')}`);
+  check(s.pico.flashReadable(), 'the SSI was not set up again for reading the flash');
   // Answers cut to the length asked for, and requests a full-speed serial port refuses.
   const cut = s.getDescriptor(CONFIGURATION, 0, 64);
   check(cut.status === 'ack' && cut.received.length === 64, `64 bytes of the configuration: ${cut.received.length}`);
@@ -352,6 +350,5 @@ for (const { name, body } of tests) {
     console.log(`FAILED: ${name}: ${error instanceof Failure ? error.message : error.stack}`);
   }
 }
-for (const line of figures) console.log(line);
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
