@@ -3,7 +3,8 @@
 // It prints each failure and a closing line "N passed, M failed", and exits non-zero on failure.
 import { readFileSync } from 'node:fs';
 import { EmulatedPico, parseUf2, bootCrc32, ABORT_BUSY_READS, FIRST_CHANNEL_PIN } from './emulated_pico.mjs';
-import { crc8, stored, storedFromPins, randomLevels, matchSignal } from './client_view.mjs';
+import { crc8, stored, storedFromPins, randomLevels, matchSignal, acquirePacket, MANUAL, compare } from './client_view.mjs';
+import { test, check, runTests } from './test_runner.mjs';
 
 const [uf2Path, bootRomPath] = process.argv.slice(2);
 const IDENTIFICATION = 'KVX_MORDELIN_V1';
@@ -15,17 +16,9 @@ const PARITY = 0x200;
 const BREAK = 0x400;
 const OVERRUN = 0x800;
 
-// --- what the client sends -------------------------------------------------------------------
-
 // The device bit of channel index i.
 const deviceBit = (i) => i ^ 1;
-function acquirePacket(mode, first, second, rateCode, sizeCode) {
-  const body = [mode, first, second, rateCode, sizeCode];
-  return [0x41, ...body, body.reduce((a, b) => a + b, 0) & 0xff];
-}
-const compare = (storedPattern) => [2, 0xff, stored(storedPattern)];  // stored() is its own inverse
 const edge = (channel, rising) => [3, deviceBit(channel), rising ? 2 : 1];
-const MANUAL = [1, 0xff, 0xff];
 
 // --- one client session on an emulated Pico ----------------------------------------------------
 
@@ -72,10 +65,6 @@ class Session {
 
 // --- the tests ---------------------------------------------------------------------------------
 
-const tests = [];
-const test = (name, body) => tests.push({ name, body });
-class Failure extends Error {}
-function check(condition, message) { if (!condition) throw new Failure(message); }
 const hex = (bytes) => bytes.slice(0, 8).map((b) => b.toString(16).padStart(2, '0')).join(' ');
 
 test('the UF2 file holds a boot loader with a sound CRC-32 and the program behind it', () => {
@@ -269,20 +258,7 @@ test('a fault restarts the chip through the watchdog, and the analyser answers a
 });
 
 const figures = { rates: [] };
-let passed = 0;
-let failed = 0;
-for (const { name, body } of tests) {
-  try {
-    body();
-    passed++;
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAILED: ${name}: ${error instanceof Failure ? error.message : error.stack}`);
-  }
-}
-if (figures.identifyNanos !== undefined)
-  console.log(`identify to answer (emulated): ${(figures.identifyNanos / 1e6).toFixed(3)} ms`);
-for (const line of figures.rates) console.log(`sampling (emulated time): ${line}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+runTests(() => [
+  ...(figures.identifyNanos === undefined ? [] : [`identify to answer (emulated): ${(figures.identifyNanos / 1e6).toFixed(3)} ms`]),
+  ...figures.rates.map((line) => `sampling (emulated time): ${line}`),
+]);

@@ -7,7 +7,8 @@
 import { USBCDC } from 'rp2040js';
 import { EmulatedPico } from './emulated_pico.mjs';
 import { UsbHost, MS } from './usb_host.mjs';
-import { crc8, stored, randomLevels, matchSignal } from './client_view.mjs';
+import { crc8, stored, randomLevels, matchSignal, acquirePacket, MANUAL, compare } from './client_view.mjs';
+import { test, check, runTests, Failure } from './test_runner.mjs';
 
 const [uf2Path, bootRomPath] = process.argv.slice(2);
 const IDENTIFICATION = 'KVX_MORDELIN_V1';
@@ -16,12 +17,6 @@ const SERIAL_NUMBER = 'E66038B713849D31';
 const text = (bytes) => String.fromCharCode(...bytes);
 const hex = (bytes) => bytes.slice(0, 8).map((b) => b.toString(16).padStart(2, '0')).join(' ');
 
-function acquirePacket(mode, first, second, rateCode, sizeCode) {
-  const body = [mode, first, second, rateCode, sizeCode];
-  return [0x41, ...body, body.reduce((a, b) => a + b, 0) & 0xff];
-}
-const MANUAL = [1, 0xff, 0xff];
-const compare = (storedPattern) => [2, 0xff, stored(storedPattern)];
 
 // Standard and CDC requests.
 const GET_STATUS = 0;
@@ -125,10 +120,6 @@ function parseCdcAcm(bytes) {
 
 // --- the tests ---------------------------------------------------------------------------------
 
-const tests = [];
-const test = (name, body) => tests.push({ name, body });
-class Failure extends Error {}
-function check(condition, message) { if (!condition) throw new Failure(message); }
 const noBreaches = (host) => check(host.errors.length === 0, `the host saw: ${host.errors.join('; ')}`);
 
 test('the emulator\'s own USB host (USBCDC) enumerates the serial port, and it answers', () => {
@@ -338,17 +329,4 @@ test('a host that leaves out status stages, resets the bus in mid-block or clear
   noBreaches(s.host);
 });
 
-let passed = 0;
-let failed = 0;
-for (const { name, body } of tests) {
-  try {
-    body();
-    passed++;
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAILED: ${name}: ${error instanceof Failure ? error.message : error.stack}`);
-  }
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+runTests();
