@@ -29,8 +29,15 @@ host?.enumerate();
 const levels = randomLevels(2024);
 pico.drive(levels, 500);  // 2 MHz
 // The client gives the identification 50 ms of its own time: the emulator is warmed up first,
-// so that its compiler's first passes over the code do not eat into that.
-pico.run(30e6);
+// identification included, so that its compiler's first passes over the code do not eat into
+// that.
+for (let round = 0; round < 3; round++) {
+  if (host) host.write([0x49]);
+  else pico.send([0x49]);
+  pico.run(10e6);
+  if (host) host.take();
+  else pico.takeSent();
+}
 
 const relay = spawn(relayPath, [], { stdio: ['pipe', 'pipe', 'pipe'] });
 const devicePath = await new Promise((resolve, reject) => {
