@@ -42,8 +42,7 @@ reset_handler:
 
 /* A fault restarts the chip through the watchdog, so that the analyser comes back by itself
    instead of hanging until it is unplugged. The watchdog resets every power domain but the two
-   oscillators, as the boot ROM expects after such a reset; the way there uses no stack, which may
-   be what went wrong. */
+   oscillators, which keep running; the way there uses no stack, which may be what went wrong. */
     .equ PSM_WDSEL,              0x40010008
     .equ PSM_WDSEL_ALL_BUT_OSCILLATORS, 0x1fffc    /* every bit but ROSC (0) and XOSC (1) */
     .equ WATCHDOG_CTRL,          0x40058000
