@@ -95,6 +95,12 @@ class DeviceProtocol {
     phase_ = Phase::Transfer;
   }
 
+  // The host gave up waiting for the rest of an acquire packet: what came of it is dropped, so
+  // that a stray 0x41 does not swallow the client's next commands.
+  constexpr void DropPacket() {
+    if (phase_ == Phase::Packet) phase_ = Phase::Idle;
+  }
+
   constexpr Phase CurrentPhase() const { return phase_; }
 
  private:

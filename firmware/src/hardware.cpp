@@ -6,29 +6,48 @@ namespace kvx::pico {
 
 namespace {
 
+constexpr uint32_t kChannelPinCount = 8;
+
+// Fifty times what the crystal needs; the register holds at most 0x3fff units of 256 cycles.
+constexpr uint32_t kCrystalStartupCycles = kCrystalHz / 1000 * 50;
+static_assert(kCrystalStartupCycles / 256 <= 0x3fff, "the crystal start-up wait does not fit");
+
+// The USB PLL: 12 MHz times 100 makes a VCO of 1200 MHz (within its 750..1600), divided by 5 and
+// by 5 again: 48 MHz.
+constexpr uint32_t kPllFeedback = 100;
+constexpr uint32_t kPllPostDivider = 5;
+static_assert(kCrystalHz * kPllFeedback / (kPllPostDivider * kPllPostDivider) == kSystemClockHz);
+
+void StartCrystal() {
+  // The start-up wait is in units of 256 crystal cycles. The crystal needs about a millisecond;
+  // a board with a slow one must still come up, and waiting costs nothing here.
+  Write(xosc::kStartup, kCrystalStartupCycles / 256);
+  Write(xosc::kCtrl, xosc::kRange1To15MHz | xosc::kEnable);
+  while (!(Read(xosc::kStatus) & xosc::kStable)) {
+  }
+}
+
+void StartUsbPll() {
+  ReleaseFromReset(resets::kPllUsb);
+  Write(pll_usb::kCs, 1);  // REFDIV
+  Write(pll_usb::kFbdivInt, kPllFeedback);
+  ClearBits(pll_usb::kPwr, pll_usb::kPwrPd | pll_usb::kPwrVcoPd);
+  while (!(Read(pll_usb::kCs) & pll_usb::kCsLock)) {
+  }
+  Write(pll_usb::kPrim, pll_usb::Prim(kPllPostDivider, kPllPostDivider));
+  ClearBits(pll_usb::kPwr, pll_usb::kPwrPostdivPd);
+}
+
+}  // namespace
+
 void ReleaseFromReset(uint32_t blocks) {
   ClearBits(resets::kReset, blocks);
   while ((Read(resets::kResetDone) & blocks) != blocks) {
   }
 }
 
-constexpr uint32_t kChannelPinCount = 8;
-constexpr unsigned kTxPin = 0;
-constexpr unsigned kRxPin = 1;
-
-// The UART's divisor is clk_peri / (16 * rate) in 1/64ths: 19 + 34/64 at 12 MHz, exactly.
-constexpr uint32_t kDivisor64ths =
-    (kSystemClockHz * 4 + kLineBitsPerSecond / 2) / kLineBitsPerSecond;
-static_assert(kSystemClockHz * 4 % kLineBitsPerSecond == 0, "the line rate is not exact");
-
-}  // namespace
-
-void StartCrystalClock() {
-  // The start-up wait is in units of 256 crystal cycles: about 1 ms.
-  Write(xosc::kStartup, (kSystemClockHz / 1000 + 255) / 256);
-  Write(xosc::kCtrl, xosc::kRange1To15MHz | xosc::kEnable);
-  while (!(Read(xosc::kStatus) & xosc::kStable)) {
-  }
+void StartClocks() {
+  StartCrystal();
   // clk_sys follows clk_ref (its glitch-free source 0) while clk_ref moves to the crystal.
   Write(clocks::kSysCtrl, 0);
   while (!(Read(clocks::kSysSelected) & 1u)) {
@@ -38,30 +57,34 @@ void StartCrystalClock() {
   }
   Write(clocks::kRefDiv, clocks::kDivideByOne);
   Write(clocks::kSysDiv, clocks::kDivideByOne);
+
+  StartUsbPll();
+  Write(clocks::kUsbDiv, clocks::kDivideByOne);
+  Write(clocks::kUsbCtrl, clocks::kUsbEnable);
+  // clk_sys's auxiliary multiplexer is not glitch-free: it is set while clk_sys still runs from
+  // clk_ref, and then clk_sys moves over.
+  Write(clocks::kSysCtrl, clocks::kSysAuxPllUsb);
+  Write(clocks::kSysCtrl, clocks::kSysAuxPllUsb | clocks::kSysFromAux);
+  while (!(Read(clocks::kSysSelected) & (1u << clocks::kSysFromAux))) {
+  }
   Write(clocks::kPeriCtrl, clocks::kPeriEnable);
+
+  // The timer counts microseconds from the watchdog's tick, one for every 12 cycles of clk_ref.
+  Write(watchdog::kTick, watchdog::kTickEnable | kCrystalHz / 1'000'000);
+  ReleaseFromReset(resets::kTimer);
 }
 
-void StartSerialAndPins() {
-  ReleaseFromReset(resets::kIoBank0 | resets::kPadsBank0 | resets::kUart0 | resets::kPio0 |
-                   resets::kDma);
-  Write(uart0::kIntegerDivisor, kDivisor64ths / 64);
-  Write(uart0::kFractionDivisor, kDivisor64ths % 64);
-  Write(uart0::kLineControl, uart0::kEightBitsWithFifos);  // also latches the divisors
-  Write(uart0::kControl, uart0::kEnableRxTx);
-  Write(io::GpioCtrl(kTxPin), io::kFunctionUart);
-  Write(io::GpioCtrl(kRxPin), io::kFunctionUart);
-  // An unconnected receive line idles high rather than reading as a stream of breaks.
-  Write(io::PadCtrl(kRxPin), io::kPadInputEnable | io::kPadPullUp);
+uint32_t Microseconds() { return Read(timer::kTimeRawLow); }
+
+void StartChannelPins() {
+  ReleaseFromReset(resets::kIoBank0 | resets::kPadsBank0 | resets::kPio0 | resets::kDma);
+  // The Schmitt triggers stay on, as after reset: without them a slow or noisy edge reads as a
+  // burst of glitches, which a capture would show and an edge trigger would fire on.
   for (unsigned pin = kFirstChannelPin; pin < kFirstChannelPin + kChannelPinCount; ++pin) {
-    Write(io::PadCtrl(pin), io::kPadInputEnable | io::kPadPullDown);
+    Write(io::PadCtrl(pin), io::kPadInputEnable | io::kPadPullDown | io::kPadSchmitt);
     Write(io::GpioCtrl(pin), io::kFunctionPio0);
   }
 }
-
-bool SerialHasByte() { return !(Read(uart0::kFlags) & uart0::kRxEmpty); }
-uint8_t SerialReadByte() { return static_cast<uint8_t>(Read(uart0::kData)); }
-bool SerialHasRoom() { return !(Read(uart0::kFlags) & uart0::kTxFull); }
-void SerialWriteByte(uint8_t byte) { Write(uart0::kData, byte); }
 
 void StartSampler(const SamplerProgram& program, uint32_t clockDivider, uint32_t pattern,
                   uint8_t* buffer, uint32_t samples) {
@@ -94,10 +117,10 @@ bool SamplerFinished() { return !(Read(dma::kCh0CtrlTrigger) & dma::kBusy); }
 
 void StopSampler() {
   Write(pio0::kCtrl, 0);
-  // The abort register's read-back is not to be relied on; the channel's busy bit tells when
-  // the abort is through.
-  Write(dma::kChannelAbort, 1u);
-  while (Read(dma::kCh0CtrlTrigger) & dma::kBusy) {
+  // The channel's bit in CHAN_ABORT reads 1 until the transfers in flight have completed; only
+  // then may the channel be set up again.
+  Write(dma::kChannelAbort, dma::kChannel0);
+  while (Read(dma::kChannelAbort) & dma::kChannel0) {
   }
   Write(dma::kCh0CtrlTrigger, 0);
   // Drain what the state machine pushed before it stopped.

@@ -1,5 +1,5 @@
 #pragma once
-// Bringing up the chip: the 12 MHz crystal as the system clock, the serial line on UART0 and the
+// Bringing up the chip: the clocks from the 12 MHz crystal, the timer, the channel pins and the
 // sampler on PIO0 with DMA channel 0.
 #include <stddef.h>
 #include <stdint.h>
@@ -8,18 +8,21 @@
 
 namespace kvx::pico {
 
-inline constexpr uint32_t kSystemClockHz = 12'000'000;
-inline constexpr uint32_t kLineBitsPerSecond = 38'400;
+inline constexpr uint32_t kCrystalHz = 12'000'000;
+// clk_sys runs at the USB controller's 48 MHz: the controller is made for a clk_sys no slower
+// than its own clock.
+inline constexpr uint32_t kSystemClockHz = 48'000'000;
 
-// Runs clk_ref and clk_sys from the crystal and clk_peri from clk_sys.
-void StartCrystalClock();
-// UART0 at 38400 bit/s, 8N1, TX on GPIO0 and RX on GPIO1; the channel pads as inputs.
-void StartSerialAndPins();
+// Runs clk_ref from the crystal, clk_sys, clk_usb and clk_peri at 48 MHz from the USB PLL, and
+// starts the timer.
+void StartClocks();
+// The timer's count of microseconds since start-up; it wraps after 71 minutes.
+uint32_t Microseconds();
+// Takes the blocks (bits of RESET) out of reset and waits until they are.
+void ReleaseFromReset(uint32_t blocks);
 
-bool SerialHasByte();
-uint8_t SerialReadByte();
-bool SerialHasRoom();
-void SerialWriteByte(uint8_t byte);
+// The channel pads GPIO2..GPIO9 as inputs of PIO0.
+void StartChannelPins();
 
 // Starts the capture of `samples` bytes into `buffer` (word-aligned): loads the program, points
 // DMA at the buffer and lets the state machine run.

@@ -21,11 +21,18 @@ SECTIONS
     *(.text*)
     *(.rodata*)
     . = ALIGN(4);
+    /* Nothing runs static constructors: an object that needed one would start uninitialised. */
+    __init_array_start = .;
+    KEEP(*(.preinit_array*)) KEEP(*(.init_array*)) KEEP(*(.ctors*))
+    __init_array_end = .;
   } > FLASH
+  ASSERT(__init_array_end == __init_array_start,
+         "static constructors are never run: give the object a constant initialiser")
 
   .data : ALIGN(4)
   {
     __data_start = .;
+    *(.ram_text*)  /* code that runs while the flash cannot be read */
     *(.data*)
     . = ALIGN(4);
     __data_end = .;
@@ -43,5 +50,6 @@ SECTIONS
 
   __stack_top = ORIGIN(RAM) + LENGTH(RAM);
 
-  /DISCARD/ : { *(.ARM.exidx*) *(.ARM.extab*) *(.init_array*) *(.fini_array*) }
+  /* main never returns, so no destructor of a static object ever runs. */
+  /DISCARD/ : { *(.ARM.exidx*) *(.ARM.extab*) *(.fini_array*) *(.dtors*) }
 }

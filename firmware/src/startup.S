@@ -1,5 +1,6 @@
 /* The vector table and the reset handler: copies the initialised data from flash to SRAM,
-   clears the zero-initialised data and calls main, which never returns. */
+   clears the zero-initialised data and calls main, which never returns. Every other exception
+   restarts the chip. */
     .syntax unified
     .cpu cortex-m0plus
     .thumb
@@ -39,8 +40,23 @@ reset_handler:
 4:  bl main
 5:  b 5b
 
-    .type fault_handler, %function
+/* A fault restarts the chip through the watchdog, so that the analyser comes back by itself
+   instead of hanging until it is unplugged. The watchdog resets every power domain but the two
+   oscillators, which keep running; the way there uses no stack, which may be what went wrong. */
+    .equ PSM_WDSEL,              0x40010008
+    .equ PSM_WDSEL_ALL_BUT_OSCILLATORS, 0x1fffc    /* every bit but ROSC (0) and XOSC (1) */
+    .equ WATCHDOG_CTRL,          0x40058000
+    .global restart_through_watchdog
+    .type restart_through_watchdog, %function
     .thumb_func
 fault_handler:
-    b fault_handler
+restart_through_watchdog:
+    ldr r0, =PSM_WDSEL
+    ldr r1, =PSM_WDSEL_ALL_BUT_OSCILLATORS
+    str r1, [r0]
+    ldr r0, =WATCHDOG_CTRL
+    movs r1, #1
+    lsls r1, r1, #31                           /* TRIGGER */
+    str r1, [r0]
+6:  b 6b
     .ltorg

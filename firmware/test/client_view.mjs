@@ -1,6 +1,17 @@
-// What the client makes of the device's bytes, written out here on its own so that the tests do
-// not take the firmware's word for anything: the CRC-8, the reordering of the device's bit
-// pairs, and the driven signal that the stored samples must be.
+// What the client sends and what it makes of the device's bytes, written out here on its own so
+// that the tests do not take the firmware's word for anything: the acquire packet, the CRC-8,
+// the reordering of the device's bit pairs, and the driven signal that the stored samples must
+// be.
+
+// The acquire packet: 0x41, the trigger mode and its two bytes, the rate and size codes, and
+// their sum as the check byte.
+export function acquirePacket(mode, first, second, rateCode, sizeCode) {
+  const body = [mode, first, second, rateCode, sizeCode];
+  return [0x41, ...body, body.reduce((a, b) => a + b, 0) & 0xff];
+}
+// Trigger modes with their two bytes: Manual, and Auto CMP on a pattern as the client stores it.
+export const MANUAL = [1, 0xff, 0xff];
+export const compare = (storedPattern) => [2, 0xff, stored(storedPattern)];  // stored() is its own inverse
 
 // CRC-8/MAXIM: reflected polynomial 0x8C, initial value 0, no final XOR.
 export function crc8(bytes) {

@@ -1,14 +1,18 @@
 // The Korvex Pico firmware in an emulated RP2040 (rp2040js), with what the emulator leaves to its
 // host: a boot ROM stand-in, the programmable I/O stepped in lock-step with the CPU at the state
 // machine's clock divider and delays, input levels on GPIO2..GPIO9 set from the emulated clock's
-// alarms, and the serial line's bytes both ways.
+// alarms, the serial line's bytes both ways, the DMA abort's read-back, the watchdog's reset, the
+// flash chip's unique ID and a breakpoint for the boot ROM's reset into its USB boot loader.
 import { readFileSync } from 'node:fs';
 import { RP2040, ConsoleLogger, LogLevel } from 'rp2040js';
 
 export const FIRST_CHANNEL_PIN = 2;
 export const LINE_BYTES_PER_SECOND = 3840;  // 38400 bit/s, ten bits a byte
-const UART_RX_QUEUE = 32;
-const IN_PINS = 0x4000;  // the PIO instruction `in pins, n` with any delay, under mask 0xE0E0  // the emulator drops bytes silently beyond this
+const UART_RX_QUEUE = 32;  // the emulator drops bytes silently beyond this
+const IN_PINS = 0x4000;  // the PIO instruction `in pins, n` with any delay, under mask 0xE0E0
+const CHAN_ABORT = 0x444;
+// Reads of CHAN_ABORT that still show an aborted channel busy, as transfers in flight finish.
+export const ABORT_BUSY_READS = 3;
 
 const UF2_MAGIC = [0x0a324655, 0x9e5d5157];
 const UF2_MAGIC_END = 0x0ab16f30;
@@ -44,8 +48,21 @@ export function bootCrc32(bytes) {
 
 const quietLogger = new ConsoleLogger(LogLevel.Error, true);
 
+const CHIP_ID = 0x40000;  // SYSINFO, whose first register is CHIP_ID
+const SSI = 0x18000;
+const IO_QSPI = 0x40018;
+const GPIO_QSPI_SS_CTRL = 0x0c;
+const SSI_CTRLR0 = 0x00;
+const SSI_SR = 0x28;
+const SSI_DR0 = 0x60;
+const RUID = 0x4b;  // the flash's Read Unique ID: the command, four dummy bytes, then 8 bytes
+const RAM_START = 0x20000000;
+const USB_BOOT_BREAKPOINT = 0x55;  // boot_rom_stub.S: reset_usb_boot
+
 export class EmulatedPico {
-  constructor({ uf2Path, bootRomPath }) {
+  // chipRevision: what CHIP_ID reports (1: B0 or B1, as the emulator; 2: B2). flashUniqueId: the
+  // 8 bytes the flash chip answers its Read Unique ID command with.
+  constructor({ uf2Path, bootRomPath, chipRevision = 1, flashUniqueId = null }) {
     const mcu = new RP2040();
     mcu.logger = quietLogger;
     const rom = readFileSync(bootRomPath);
@@ -66,6 +83,100 @@ export class EmulatedPico {
     mcu.uart[0].onByte = (byte) => this.sent.push(byte);
     mcu.uart[0].onBaudRateChange = (rate) => { this.baudRate = rate; };
     this.signalAlarm = mcu.clock.createAlarm(() => this.#nextLevel());
+    this.#modelDmaAbort();
+    this.restarts = [];  // { nanos, wdsel } of every watchdog reset
+    mcu.peripherals[0x40058].onWatchdogTrigger = () => this.#restart();  // WATCHDOG
+    const sysinfo = mcu.peripherals[CHIP_ID];
+    const readSysinfo = sysinfo.readUint32.bind(sysinfo);
+    sysinfo.readUint32 = (offset) =>
+      offset === 0 ? (readSysinfo(0) & 0x0fffffff) | (chipRevision << 28) : readSysinfo(offset);
+    if (flashUniqueId) this.#modelFlashUniqueId(flashUniqueId);
+    this.usbBoot = null;  // { nanos, r0, r1 } once the firmware called the ROM's reset_usb_boot
+    mcu.onBreak = (code) => {
+      if (code === USB_BOOT_BREAKPOINT && !this.usbBoot) {
+        const [r0, r1] = mcu.core.registers;
+        this.usbBoot = { nanos: this.nanos, r0, r1 };
+      }
+    };
+  }
+
+  // The emulator maps the flash straight into the address space and leaves its commands out.
+  // Here the chip answers Read Unique ID, sent with its chip select forced low, and checks the
+  // rules for it: the SSI is set up only while disabled, and while the chip select is low the
+  // processor runs from RAM (the flash cannot be read then). Breaches go to `flashErrors`;
+  // `flashReadable()` tells whether the SSI is back as the boot loader set it up for reading.
+  #modelFlashUniqueId(id) {
+    const { mcu } = this;
+    const ssi = mcu.peripherals[SSI];
+    const chipSelect = { low: false, sent: 0, answers: [] };
+    this.flashErrors = [];
+    this.flashCommands = [];
+    const fromRam = (what) => {
+      if (mcu.core.PC < RAM_START) this.flashErrors.push(`${what} from flash (PC ${mcu.core.PC.toString(16)})`);
+    };
+    mcu.peripherals[IO_QSPI] = {
+      readUint32: () => 0,
+      writeUint32Atomic(offset, value) {
+        if (offset !== GPIO_QSPI_SS_CTRL) return;
+        const low = ((value >> 8) & 3) === 2;  // OUTOVER: drive low
+        if (low && !chipSelect.low) Object.assign(chipSelect, { sent: 0, answers: [] });
+        chipSelect.low = low;
+      },
+    };
+    const read = ssi.readUint32.bind(ssi);
+    const write = ssi.writeUint32.bind(ssi);
+    ssi.readUint32 = (offset) => {
+      // Idle, the transmit FIFO empty (TFE, TFNF), and RFNE while an answer waits.
+      if (offset === SSI_SR) return 0x06 | (chipSelect.answers.length > 0 ? 0x08 : 0);
+      if (offset !== SSI_DR0) return read(offset);
+      fromRam('a byte read from the flash');
+      return chipSelect.answers.shift() ?? 0;
+    };
+    let bootLoaderCtrlr0 = null;
+    this.flashReadable = () => !chipSelect.low && ssi.ssienr === 1 && ssi.crtlr0 === bootLoaderCtrlr0;
+    ssi.writeUint32 = (offset, value) => {
+      if (offset === SSI_CTRLR0 && ssi.ssienr) this.flashErrors.push('CTRLR0 written while the SSI is enabled');
+      if (offset === SSI_CTRLR0) bootLoaderCtrlr0 ??= value;
+      if (offset !== SSI_DR0) return write(offset, value);
+      fromRam('a byte sent to the flash');
+      if (!chipSelect.low) this.flashErrors.push('a command byte sent without the chip select held low');
+      const position = chipSelect.sent++;
+      if (position === 0) this.flashCommands.push(value);
+      chipSelect.answers.push(position >= 5 && this.flashCommands.at(-1) === RUID ? id[position - 5] ?? 0xff : 0xff);
+    };
+  }
+
+  // The emulator aborts a DMA channel at once and has no read-back of CHAN_ABORT. Here an aborted
+  // channel's bit reads 1 a few times first, as on the chip while transfers in flight complete,
+  // and `abortReads` counts the reads that saw each abort through.
+  #modelDmaAbort() {
+    const { dma } = this.mcu;
+    const read = dma.readUint32.bind(dma);
+    const write = dma.writeUint32.bind(dma);
+    let busy = { bits: 0, reads: 0 };
+    this.abortReads = [];
+    dma.readUint32 = (offset) => {
+      if (offset !== CHAN_ABORT) return read(offset);
+      if (busy.bits === 0) return 0;
+      this.abortReads[this.abortReads.length - 1] += 1;
+      return busy.reads++ < ABORT_BUSY_READS ? busy.bits : (busy.bits = 0);
+    };
+    dma.writeUint32 = (offset, value) => {
+      write(offset, value);
+      if (offset === CHAN_ABORT && value !== 0) {
+        busy = { bits: value, reads: 0 };
+        this.abortReads.push(0);
+      }
+    };
+  }
+
+  // The watchdog's reset starts the processor again in the boot ROM. The emulator's peripherals
+  // keep their state, where the chip's would be reset.
+  #restart() {
+    const { core, peripherals } = this.mcu;
+    this.restarts.push({ nanos: this.nanos, wdsel: peripherals[0x40010].wdsel });  // PSM
+    Object.assign(core, { VTOR: 0, IPSR: 0, currentMode: 0, PM: false, SPSEL: 0 });
+    core.reset();
   }
 
   get nanos() { return this.mcu.clock.nanos; }

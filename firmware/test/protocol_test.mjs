@@ -2,25 +2,23 @@
 //   node protocol_test.mjs FIRMWARE.uf2 BOOT-ROM-STUB.bin
 // It prints each failure and a closing line "N passed, M failed", and exits non-zero on failure.
 import { readFileSync } from 'node:fs';
-import { EmulatedPico, parseUf2, bootCrc32 } from './emulated_pico.mjs';
-import { crc8, stored, storedFromPins, randomLevels, matchSignal } from './client_view.mjs';
+import { EmulatedPico, parseUf2, bootCrc32, ABORT_BUSY_READS, FIRST_CHANNEL_PIN } from './emulated_pico.mjs';
+import { crc8, stored, storedFromPins, randomLevels, matchSignal, acquirePacket, MANUAL, compare } from './client_view.mjs';
+import { test, check, runTests } from './test_runner.mjs';
 
 const [uf2Path, bootRomPath] = process.argv.slice(2);
 const IDENTIFICATION = 'KVX_MORDELIN_V1';
 const RATES_HZ = { 1: 2_000_000, 2: 200_000, 3: 20_000, 4: 2_000 };
 const MS = 1e6;
-
-// --- what the client sends -------------------------------------------------------------------
+// Errors the UART reports with a received byte, in its data register.
+const FRAMING = 0x100;
+const PARITY = 0x200;
+const BREAK = 0x400;
+const OVERRUN = 0x800;
 
 // The device bit of channel index i.
 const deviceBit = (i) => i ^ 1;
-function acquirePacket(mode, first, second, rateCode, sizeCode) {
-  const body = [mode, first, second, rateCode, sizeCode];
-  return [0x41, ...body, body.reduce((a, b) => a + b, 0) & 0xff];
-}
-const compare = (storedPattern) => [2, 0xff, stored(storedPattern)];  // stored() is its own inverse
 const edge = (channel, rising) => [3, deviceBit(channel), rising ? 2 : 1];
-const MANUAL = [1, 0xff, 0xff];
 
 // --- one client session on an emulated Pico ----------------------------------------------------
 
@@ -67,10 +65,6 @@ class Session {
 
 // --- the tests ---------------------------------------------------------------------------------
 
-const tests = [];
-const test = (name, body) => tests.push({ name, body });
-class Failure extends Error {}
-function check(condition, message) { if (!condition) throw new Failure(message); }
 const hex = (bytes) => bytes.slice(0, 8).map((b) => b.toString(16).padStart(2, '0')).join(' ');
 
 test('the UF2 file holds a boot loader with a sound CRC-32 and the program behind it', () => {
@@ -85,13 +79,20 @@ test('the UF2 file holds a boot loader with a sound CRC-32 and the program behin
   check(bootCrc32(corrupted) !== crc, 'a changed bit changes the CRC');
 });
 
-test('runs from the crystal at 12 MHz with the line at 38400 bit/s and identifies itself', () => {
+test('runs at 48 MHz from the crystal with the line at 38400 bit/s and identifies itself', () => {
   const s = new Session();
-  check(s.pico.clkSys === 12_000_000, `clk_sys ${s.pico.clkSys}`);
+  check(s.pico.clkSys === 48_000_000, `clk_sys ${s.pico.clkSys}`);
   check(s.pico.baudRate === 38400, `baud rate ${s.pico.baudRate}`);
   check(s.identify() === IDENTIFICATION, 'identification');
   figures.identifyNanos = s.lastAnswerNanos;
   check(s.identify() === IDENTIFICATION, 'identification again');
+  // What only real hardware would show: pads set up without their Schmitt triggers (SCHMITT, bit
+  // 1) turn slow or noisy edges into glitches, and a start-up wait without margin leaves a slow
+  // crystal unsettled (STARTUP counts 256 crystal cycles).
+  for (let pin = 1; pin < FIRST_CHANNEL_PIN + 8; pin++)
+    check(s.pico.mcu.gpio[pin].padValue & 0x2, `GPIO${pin}: the Schmitt trigger is off`);
+  const startupMs = ((s.pico.mcu.peripherals[0x40024].startup & 0x3fff) * 256) / 12e3;  // XOSC
+  check(startupMs >= 10, `the crystal start-up wait is ${startupMs.toFixed(1)} ms`);
 });
 
 test('each channel pin lands on its own channel after the client reorders the bits', () => {
@@ -206,23 +207,58 @@ test('a packet with a wrong check byte is ignored; quit or identify ends the wai
   s.pico.drive(() => 0xff, 500);
   check(s.exchange([], 1, 20 * MS).length === 0, 'the interrupted acquisition still triggered');
   check(s.acquire(MANUAL, 1, 1, () => 0x01).length === 1024, 'acquisition after quit');
+  // Every DMA abort was waited out: CHAN_ABORT read until the channel's bit went to zero.
+  const { abortReads } = s.pico;
+  check(abortReads.length >= 3 && abortReads.every((n) => n === ABORT_BUSY_READS + 1),
+    `CHAN_ABORT reads per abort: ${abortReads.join(', ')}`);
+});
+
+test('a stray byte or a modem probe is dropped once no more bytes come, and GO goes through', () => {
+  const s = new Session();
+  const text = (t) => [...t].map((c) => c.charCodeAt(0));
+  for (const stray of [[0x41], text('AT\r'), [0x41, 0x01, 0xff]]) {
+    check(s.exchange(stray, 1, 15 * MS).length === 0, `${hex(stray)} was answered`);
+    check(s.identify() === IDENTIFICATION, `no identification after ${hex(stray)}`);
+    check(s.acquire(MANUAL, 1, 1, () => 0x0f).length === 1024, `no capture after ${hex(stray)}`);
+    s.exchange([0x51], 1, MS);
+  }
+  // A packet whose bytes pause for a few milliseconds still counts; one that pauses longer is gone.
+  const packet = acquirePacket(...MANUAL, 1, 1);
+  check(s.exchange(packet.slice(0, 3), 1, 4 * MS).length === 0, 'a part of a packet was answered');
+  check(s.exchange(packet.slice(3), 1, 20 * MS).length > 0, 'a packet with a 4 ms pause was dropped');
+  s.exchange([0x51], 64, 20 * MS);  // quit, and what the transmitter holds goes out
+  check(s.exchange(packet.slice(0, 3), 1, 15 * MS).length === 0, 'a part of a packet was answered');
+  check(s.exchange(packet.slice(3), 1, 20 * MS).length === 0, 'a packet with a 15 ms pause was taken');
+});
+
+test('bytes that come with a line error are dropped, never taken for commands', () => {
+  const s = new Session();
+  const identify = [FRAMING | 0x49, PARITY | 0x49, OVERRUN | 0x49];
+  check(s.exchange(identify, 1, 5 * MS).length === 0, 'an identify with a line error was answered');
+  const block0 = s.acquire(MANUAL, 1, 2, randomLevels(5));
+  // A break reads as 0x00, which in a transfer asks for block 0 again.
+  check(s.exchange([BREAK | FRAMING], 1, 5 * MS).length === 0, 'a break was taken for a request of block 0');
+  check(s.exchange([PARITY | 0x43], 1, 5 * MS).length === 0, 'a checksum request with a parity error was answered');
+  const device = [...block0, ...s.block(1)];
+  check(s.matchSignal(device.map(stored)) !== null, 'the blocks after the errors are not the signal');
+  check(s.checksum()[0] === crc8(device), 'checksum after the errors');
+});
+
+test('a fault restarts the chip through the watchdog, and the analyser answers again', () => {
+  const s = new Session();
+  check(s.identify() === IDENTIFICATION, 'identification');
+  s.pico.mcu.core.exceptionEntry(3);  // HardFault
+  s.pico.run(3 * MS);
+  const { restarts } = s.pico;
+  check(restarts.length === 1, `${restarts.length} watchdog resets`);
+  // PSM WDSEL: every power domain but the ring and crystal oscillators (bits 0 and 1).
+  check(restarts[0]?.wdsel === 0x1fffc, `the watchdog resets ${restarts[0]?.wdsel?.toString(16)}`);
+  check(s.identify() === IDENTIFICATION, 'no identification after the restart');
+  check(s.acquire(MANUAL, 1, 1, () => 0x01).length === 1024, 'no capture after the restart');
 });
 
 const figures = { rates: [] };
-let passed = 0;
-let failed = 0;
-for (const { name, body } of tests) {
-  try {
-    body();
-    passed++;
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAILED: ${name}: ${error instanceof Failure ? error.message : error.stack}`);
-  }
-}
-if (figures.identifyNanos !== undefined)
-  console.log(`identify to answer (emulated): ${(figures.identifyNanos / 1e6).toFixed(3)} ms`);
-for (const line of figures.rates) console.log(`sampling (emulated time): ${line}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+runTests(() => [
+  ...(figures.identifyNanos === undefined ? [] : [`identify to answer (emulated): ${(figures.identifyNanos / 1e6).toFixed(3)} ms`]),
+  ...figures.rates.map((line) => `sampling (emulated time): ${line}`),
+]);
