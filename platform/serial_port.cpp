@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "settings/capture_settings.h"
 
@@ -50,33 +51,40 @@ std::optional<std::string> ProcessEnvironment(const std::string& name) {
   return std::string(value);
 }
 
-std::optional<std::string> DevicePathForPort(std::string_view portName,
-                                             const EnvironmentLookup& environment) {
+std::optional<PortDevice> DeviceForPort(std::string_view portName,
+                                        const EnvironmentLookup& environment,
+                                        const PicoLookup& picos) {
   for (int i = 0; i < kPortCount; ++i) {
     if (portName != kPortNames[i]) continue;
     if (environment) {
       const std::optional<std::string> named = environment("KORVEX_" + std::string(portName));
-      if (named && !named->empty()) return named;
+      if (named && !named->empty()) return PortDevice{*named, PortRule::Environment, {}};
     }
-    return "/dev/ttyS" + std::to_string(i);
+    if (i == 0 && picos) {
+      const std::vector<KorvexPico> found = picos();
+      if (!found.empty())
+        return PortDevice{found.front().Device, PortRule::KorvexPico, found.front().SerialNumber};
+    }
+    return PortDevice{"/dev/ttyS" + std::to_string(i), PortRule::Standard, {}};
   }
   return std::nullopt;
 }
 
 SerialPort::SerialPort() : SerialPort(ProcessEnvironment) {}
 
-SerialPort::SerialPort(EnvironmentLookup environment) : environment_(std::move(environment)) {}
+SerialPort::SerialPort(EnvironmentLookup environment, PicoLookup picos)
+    : environment_(std::move(environment)), picos_(std::move(picos)) {}
 
 SerialPort::~SerialPort() { Close(); }
 
 bool SerialPort::Open(std::string_view portName) {
-  const std::optional<std::string> path = DevicePathForPort(portName, environment_);
-  if (!path) {
+  const std::optional<PortDevice> device = DeviceForPort(portName, environment_, picos_);
+  if (!device) {
     Close();
     openError_ = ENODEV;
     return false;
   }
-  return OpenDevice(*path);
+  return OpenDevice(device->Path);
 }
 
 bool SerialPort::OpenDevice(const std::string& devicePath) {

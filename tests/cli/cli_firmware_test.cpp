@@ -10,49 +10,13 @@
 #include <vector>
 
 #include "cli/cli_process.h"
+#include "cli/installed_firmware.h"
 #include "support/unprivileged.h"
 
 namespace kvx::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A copy of korvex-cli in PREFIX/bin, with or without firmware in PREFIX/share/korvex/firmware.
-class InstalledFirmware : public ::testing::Test {
- protected:
-  void SetUp() override {
-    prefix_ = fs::temp_directory_path() / ("korvex-firmware-" + std::to_string(::getpid()));
-    fs::remove_all(prefix_);
-    fs::create_directories(prefix_ / "bin");
-    fs::copy_file(KORVEX_CLI_PATH, Program());
-  }
-  void TearDown() override { fs::remove_all(prefix_); }
-
-  fs::path Program() const { return prefix_ / "bin" / "korvex-cli"; }
-  fs::path Installed() const { return prefix_ / "share" / "korvex" / "firmware" / "korvex-pico.uf2"; }
-  void Install(const std::string& bytes) {
-    fs::create_directories(Installed().parent_path());
-    WriteFile(Installed(), bytes);
-  }
-  Outcome Run(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> all{"firmware"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return RunProgram(all, {{}, Program().string()});
-  }
-
-  fs::path prefix_;
-  // Not a real UF2: the command copies whatever is installed, byte for byte, zeros included.
-  const std::string uf2_{"UF2\n\x00\x01\xff firmware bytes", 22};
-};
 
 TEST_F(InstalledFirmware, ListsAndWritesTheInstalledFileAndNeverOverwritesWithoutForce) {
   Install(uf2_);
