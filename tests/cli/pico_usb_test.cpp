@@ -1,7 +1,8 @@
 // korvex-cli with Korvex Picos on USB, and without: the real program in a mount namespace of
 // this test's own, where a made-up sysfs is mounted on /sys and /dev holds only what the test
 // gives it (a Pico's terminal is a pseudo-terminal), so that the program finds what the kernel
-// would show it. The machine's own /sys and /dev are never touched.
+// would show it. The machine's own /sys and /dev are never touched. The udev rule is run by
+// udevadm against the same made-up devices.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -170,6 +171,49 @@ TEST_F(MadeUpMachine, CaptureOnCom1ReachesTheKorvexPico) {
   EXPECT_EQ(named.err,
             "korvex-cli: capture: cannot open COM1 (/dev/ttyUSB0): No such file or directory\n");
   EXPECT_EQ(device.CapturesTaken(), 1);
+}
+
+// udevadm runs the rule as installed under /usr/local, with the system's own rules, against the
+// made-up devices: a Korvex Pico's terminal is tagged for the seat in time for 73-seat-late.rules
+// to grant it, and left alone by ModemManager; another board's is not. Its database and links go
+// to a /run and /dev of this namespace.
+TEST_F(MadeUpMachine, TheUdevRuleOpensOnlyAKorvexPicosTerminalToTheSeat) {
+  if (!OnPath("udevadm")) GTEST_SKIP() << "udevadm is not installed (scripts/setup test installs udev)";
+  ASSERT_EQ(Cover("/run"), std::nullopt);
+  ASSERT_EQ(Cover("/usr/local"), std::nullopt);
+  const fs::path rules = "/usr/local/lib/udev/rules.d";
+  fs::create_directories(rules);
+  const fs::path rule = rules / fs::path(KORVEX_UDEV_RULE).filename();
+  fs::copy_file(KORVEX_UDEV_RULE, rule);
+  sysfs_->AddUsbSerial(kPico);
+  sysfs_->AddUsbSerial({"ttyACM1", "Pico", "E660583883265F2C", 3, "Raspberry Pi"});
+  sysfs_->AddUart("ttyS0");
+
+  const std::pair<const char*, bool> terminals[] = {
+      {"ttyACM0", true}, {"ttyACM1", false}, {"ttyS0", false}};
+  for (const auto& [tty, pico] : terminals) {
+    const Outcome test = RunProgram({"test", "--action=add", std::string("/sys/class/tty/") + tty},
+                                    {{"SYSTEMD_DEVICE_VERIFY_SYSFS=0"}, "udevadm"});
+    const std::string said = test.out + test.err;
+    ASSERT_EQ(test.exitCode, 0) << tty << ": " << said;
+    EXPECT_NE(said.find("Reading rules file: " + rule.string() + "\n"), std::string::npos) << said;
+    // udevadm names a rule it finds fault with by its file and line.
+    EXPECT_EQ(said.find(rule.string() + ":"), std::string::npos) << said;
+    EXPECT_EQ(said.find("\nTAGS=") != std::string::npos &&
+                  said.find(":uaccess:", said.find("\nTAGS=")) != std::string::npos,
+              pico)
+        << tty << ": " << said;
+    EXPECT_EQ(said.find("\nrun: 'uaccess'\n") != std::string::npos, pico) << tty << ": " << said;
+    EXPECT_EQ(said.find("\nID_MM_DEVICE_IGNORE=1\n") != std::string::npos, pico) << tty;
+  }
+
+  // Newer udev checks a rule file on its own; the udev of Debian 12 has no "verify" yet.
+  if (RunProgram({"verify", "--help"}, {{}, "udevadm"}).exitCode == 0) {
+    const Outcome verified = RunProgram({"verify", KORVEX_UDEV_RULE}, {{}, "udevadm"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+  } else {
+    std::cout << "udevadm has no verify here; the rule was checked by udevadm test alone\n";
+  }
 }
 
 }  // namespace
