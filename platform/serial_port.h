@@ -42,6 +42,13 @@ std::optional<PortDevice> DeviceForPort(std::string_view portName,
                                         const EnvironmentLookup& environment,
                                         const PicoLookup& picos);
 
+// Asks the board on that terminal to restart into its USB boot loader, as boards with a USB
+// serial port commonly take it (the "1200 bit/s touch"): opens it, sets 1200 bit/s with DTR
+// raised and hang-up on close, and closes it, so that DTR drops while the line is at 1200 bit/s.
+// A terminal another program holds (exclusively, or locked as this program locks its port) is
+// left alone. Returns 0, or why it could not, as an errno value.
+int RequestBootLoader(const std::string& devicePath);
+
 class SerialPort final : public SerialLink {
  public:
   SerialPort();

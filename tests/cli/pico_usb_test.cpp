@@ -36,10 +36,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+constexpr char kPicoInfo[] = "UF2 Bootloader v3.0\nModel: Raspberry Pi RP2\nBoard-ID: RPI-RP2\n";
 const FakeUsbSerial kPico{"ttyACM0", "Korvex Pico", "E6614C311B4A2A35", 2};
 const FakeUsbSerial kSecondPico{"ttyACM1", "Korvex Pico", "0123456789ABCDEF", 3};
 
-// A pseudo-terminal standing for a Pico's serial port; the test holds its master side.
+// A pseudo-terminal standing for a Pico's serial port; the test holds its master side, which
+// reports the terminal's settings and whether anyone holds the terminal open.
 class Terminal {
  public:
   Terminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)) {
@@ -55,6 +57,25 @@ class Terminal {
     ::tcsetattr(master_.Get(), TCSANOW, &tio);
   }
   const std::string& Path() const { return path_; }
+  termios Settings() const {
+    termios tio{};
+    ::tcgetattr(master_.Get(), &tio);
+    return tio;
+  }
+  bool Closed() const {
+    pollfd master{master_.Get(), 0, 0};
+    return ::poll(&master, 1, 0) == 1 && (master.revents & POLLHUP) != 0;
+  }
+  // Waits until the terminal was set to 1200 bit/s with hang-up on close and is closed again.
+  bool AwaitTouch(std::chrono::milliseconds patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const termios tio = Settings();
+      if (::cfgetospeed(&tio) == B1200 && (tio.c_cflag & HUPCL) != 0 && Closed()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
 
  private:
   UniqueFd master_;
@@ -72,6 +93,7 @@ class MadeUpMachine : public InstalledFirmware {
  protected:
   void SetUp() override {
     InstalledFirmware::SetUp();
+    Install(uf2_);
     if (std::optional<std::string> why = EnterOwnMountNamespace()) GTEST_SKIP() << *why;
     std::string pattern = (fs::temp_directory_path() / "korvex-host-dev-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -104,6 +126,22 @@ class MadeUpMachine : public InstalledFirmware {
   void PlugIn(const FakeUsbSerial& device, const std::string& terminal) {
     sysfs_->AddUsbSerial(device);
     fs::create_symlink(terminal, fs::path("/dev") / device.Tty);
+  }
+  void Unplug(const FakeUsbSerial& device) {
+    sysfs_->Unplug(device);
+    fs::remove(fs::path("/dev") / device.Tty);
+  }
+  // A file system mounted at PREFIX/NAME with INFO_UF2.TXT holding `info`.
+  fs::path MountDrive(const std::string& name, const std::string& info) {
+    const fs::path at = prefix_ / name;
+    fs::create_directory(at);
+    if (std::optional<std::string> why = MountSmallDisk(at, 1 << 20)) {
+      ADD_FAILURE() << *why;
+      return at;
+    }
+    covered_.push_back(at);
+    WriteFile(at / "INFO_UF2.TXT", info);
+    return at;
   }
   Outcome Cli(const std::vector<std::string>& arguments,
               const std::vector<std::string>& environment) const {
@@ -171,6 +209,121 @@ TEST_F(MadeUpMachine, CaptureOnCom1ReachesTheKorvexPico) {
   EXPECT_EQ(named.err,
             "korvex-cli: capture: cannot open COM1 (/dev/ttyUSB0): No such file or directory\n");
   EXPECT_EQ(device.CapturesTaken(), 1);
+}
+
+TEST_F(MadeUpMachine, InstallFindsTheMountedBootDriveAndOnlyOne) {
+  MountDrive("FEATHERBOOT", "UF2 Bootloader v3.6.0\nBoard-ID: SAMD21G18A-Feather-v0\n");
+  const fs::path drive = MountDrive("RPI-RP2", kPicoInfo);
+  const Outcome installed = Run({"--install"});
+  EXPECT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_EQ(ReadFile(drive / "korvex-pico.uf2"), uf2_);
+  EXPECT_EQ(installed.err.rfind("Writing korvex-pico.uf2 onto the Pico's boot drive " +
+                                    drive.string() + "\n",
+                                0),
+            0u)
+      << installed.err;
+  EXPECT_FALSE(fs::exists(prefix_ / "FEATHERBOOT" / "korvex-pico.uf2"));
+
+  // A drive's folder is named after its label, which reaches the terminal only as text.
+  const fs::path second = MountDrive("RPI-RP2 \x1b[2J", kPicoInfo);
+  const Outcome refused = Run({"--install", "--force"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "korvex-cli: firmware: 2 Pico boot drives are mounted (" +
+                             drive.string() + ", " + (prefix_ / "RPI-RP2 ?[2J").string() +
+                             "): give the one to write to (korvex-cli firmware --install DRIVE)\n");
+  EXPECT_FALSE(fs::exists(second / "korvex-pico.uf2"));
+}
+
+TEST_F(MadeUpMachine, WithoutADriveOrAKorvexPicoItSaysHowToHoldBootsel) {
+  MountDrive("FEATHERBOOT", "UF2 Bootloader v3.6.0\nBoard-ID: SAMD21G18A-Feather-v0\n");
+  const Terminal sdk;  // a Pico with other firmware: the same IDs, another product
+  PlugIn({"ttyACM0", "Pico", "E660583883265F2C", 2, "Raspberry Pi"}, sdk.Path());
+  const Outcome outcome = Run({"--install"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err,
+            "korvex-cli: firmware: no Pico boot drive is mounted and no Korvex Pico is on USB: "
+            "hold the Pico's BOOTSEL button while you plug it in, and run this again once its "
+            "drive RPI-RP2 is mounted (or give the drive's folder)\n");
+  const termios tio = sdk.Settings();
+  EXPECT_EQ(::cfgetospeed(&tio), B38400);
+}
+
+// A Korvex Pico without its drive mounted: the touch restarts it, and the drive that appears
+// gets the firmware.
+TEST_F(MadeUpMachine, InstallRestartsAKorvexPicoIntoItsBootLoaderAndWaitsForItsDrive) {
+  const Terminal pico;
+  PlugIn(kPico, pico.Path());
+  Process running = Start({"--install", "--timeout", "30"});
+  if (!pico.AwaitTouch(20s)) {
+    ::kill(running.pid, SIGKILL);
+    Wait(running.pid);
+    FAIL() << "no touch at 1200 bit/s seen";
+  }
+  // What the restart does: the serial port goes, the boot drive comes and is mounted.
+  Unplug(kPico);
+  const fs::path drive = MountDrive("RPI-RP2", kPicoInfo);
+  const int status = Wait(running.pid);
+  const std::string err = ReadAll(running.err.Get());
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(ReadFile(drive / "korvex-pico.uf2"), uf2_);
+  EXPECT_EQ(err.rfind("Restarting the Korvex Pico on /dev/ttyACM0 (serial number "
+                      "E6614C311B4A2A35) into its USB boot loader; waiting up to 30 s for its "
+                      "drive to be mounted\n"
+                      "Writing korvex-pico.uf2 onto the Pico's boot drive " +
+                          drive.string() + "\nDone.",
+                      0),
+            0u)
+      << err;
+}
+
+TEST_F(MadeUpMachine, ARestartThatBringsNoDriveEndsInTimeWithWhatToDo) {
+  const std::string pico = "the Korvex Pico on /dev/ttyACM0 (serial number E6614C311B4A2A35)";
+  struct Case {
+    const char* name;
+    bool restarts;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"stays", false,
+       pico + " did not restart into its boot loader within 1 s: hold its BOOTSEL button while "
+              "you plug it in again, and run this again"},
+      {"goes", true,
+       "the Pico restarted, but no boot drive was mounted within 1 s: if its drive RPI-RP2 is "
+       "there unmounted, mount it and give its folder (korvex-cli firmware --install DRIVE)"},
+  };
+  for (const Case& c : cases) {
+    const Terminal terminal;
+    PlugIn(kPico, terminal.Path());
+    Process running = Start({"--install", "--timeout", "1"});
+    EXPECT_TRUE(terminal.AwaitTouch(20s)) << c.name;
+    if (c.restarts) Unplug(kPico);
+    EXPECT_EQ(Wait(running.pid), 1) << c.name;
+    const std::string err = ReadAll(running.err.Get());
+    EXPECT_NE(err.find("\nkorvex-cli: firmware: " + c.error + "\n"), std::string::npos)
+        << c.name << ": " << err;
+    if (!c.restarts) Unplug(kPico);
+  }
+}
+
+// A Korvex Pico that a capture holds is not restarted under it. The capture is the window's own
+// port, opened by name as GO opens it: COM1 is the Korvex Pico there too.
+TEST_F(MadeUpMachine, AKorvexPicoInUseIsLeftAlone) {
+  const Terminal terminal;
+  PlugIn(kPico, terminal.Path());
+  SerialPort capture([](const std::string&) -> std::optional<std::string> { return std::nullopt; });
+  ASSERT_TRUE(capture.Open("COM1"));
+  std::array<char, 128> opened{};
+  ASSERT_EQ(::ttyname_r(capture.NativeHandle(), opened.data(), opened.size()), 0);
+  EXPECT_EQ(fs::canonical(opened.data()), fs::canonical(terminal.Path()));
+  const Outcome outcome = Run({"--install"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find("\nkorvex-cli: firmware: cannot restart the Korvex Pico on "
+                             "/dev/ttyACM0 (serial number E6614C311B4A2A35) into its boot "
+                             "loader: Device or resource busy\n"),
+            std::string::npos)
+      << outcome.err;
+  const termios tio = terminal.Settings();
+  EXPECT_EQ(::cfgetospeed(&tio), B38400);
 }
 
 // udevadm runs the rule as installed under /usr/local, with the system's own rules, against the

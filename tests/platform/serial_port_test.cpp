@@ -260,6 +260,36 @@ TEST_F(PseudoTerminal, Com1OpensTheKorvexPicoUnlessKorvexCom1NamesAnotherDevice)
   EXPECT_EQ(named.OpenError(), ENOENT);
 }
 
+// The request to restart into the boot loader, as the terminal sees it: 1200 bit/s, hang-up on
+// close (which drops DTR on a real line), and closed again. A port held by a capture is left as
+// it is.
+TEST_F(PseudoTerminal, TheBootLoaderRequestClosesTheLineAt1200BitPerSecond) {
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(master_.Get(), &tio), 0);
+  ::cfsetispeed(&tio, B38400);
+  ::cfsetospeed(&tio, B38400);
+  tio.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  ASSERT_EQ(::tcsetattr(master_.Get(), TCSANOW, &tio), 0);
+
+  SerialPort capture(Environment());
+  ASSERT_TRUE(capture.Open("COM1"));
+  EXPECT_EQ(RequestBootLoader(path_), EBUSY);
+  ASSERT_EQ(::tcgetattr(master_.Get(), &tio), 0);
+  EXPECT_EQ(::cfgetospeed(&tio), B38400);
+  capture.Close();
+
+  EXPECT_EQ(RequestBootLoader(path_), 0);
+  ASSERT_EQ(::tcgetattr(master_.Get(), &tio), 0);  // a master reports its terminal's settings
+  EXPECT_EQ(::cfgetospeed(&tio), B1200);
+  EXPECT_EQ(::cfgetispeed(&tio), B1200);
+  EXPECT_NE(tio.c_cflag & HUPCL, 0u);
+  pollfd master{master_.Get(), 0, 0};
+  ASSERT_EQ(::poll(&master, 1, 0), 1);
+  EXPECT_NE(master.revents & POLLHUP, 0);  // no one holds the terminal open
+
+  EXPECT_EQ(RequestBootLoader("/nonexistent/ttyACM9"), ENOENT);
+}
+
 TEST(SerialPortFailures, NamesAndFilesThatAreNoSerialPort) {
   char file[] = "/tmp/korvex-port-XXXXXX";
   const UniqueFd regular(::mkstemp(file));
