@@ -305,6 +305,13 @@ TEST_F(MadeUpMachine, ARestartThatBringsNoDriveEndsInTimeWithWhatToDo) {
   }
 }
 
+// The error line when kPico cannot be asked to restart, after the line saying it is tried.
+std::string CannotRestart(const std::string& reason) {
+  return "\nkorvex-cli: firmware: cannot restart the Korvex Pico on /dev/ttyACM0 (serial number "
+         "E6614C311B4A2A35) into its boot loader: " +
+         reason + "\n";
+}
+
 // A Korvex Pico that a capture holds is not restarted under it. The capture is the window's own
 // port, opened by name as GO opens it: COM1 is the Korvex Pico there too.
 TEST_F(MadeUpMachine, AKorvexPicoInUseIsLeftAlone) {
@@ -317,13 +324,23 @@ TEST_F(MadeUpMachine, AKorvexPicoInUseIsLeftAlone) {
   EXPECT_EQ(fs::canonical(opened.data()), fs::canonical(terminal.Path()));
   const Outcome outcome = Run({"--install"});
   EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_NE(outcome.err.find("\nkorvex-cli: firmware: cannot restart the Korvex Pico on "
-                             "/dev/ttyACM0 (serial number E6614C311B4A2A35) into its boot "
-                             "loader: Device or resource busy\n"),
-            std::string::npos)
-      << outcome.err;
+  EXPECT_NE(outcome.err.find(CannotRestart("Device or resource busy")), std::string::npos) << outcome.err;
   const termios tio = terminal.Settings();
   EXPECT_EQ(::cfgetospeed(&tio), B38400);
+}
+
+// Without access to the Pico's terminal (no udev rule, not in the dialout group), the touch
+// fails with the system's reason. As a user without privileges, since root opens anything.
+TEST_F(MadeUpMachine, AKorvexPicoOutOfReachIsNamedWithTheReason) {
+  if (::geteuid() == 0 && !OnPath("setpriv")) GTEST_SKIP() << "setpriv is needed to give up root";
+  const Terminal terminal;  // root's, as grantpt leaves it: mode 0620, group tty
+  PlugIn(kPico, terminal.Path());
+  const std::vector<std::string> all =
+      AsUnprivileged(Program().string(), {"firmware", "--install", "--timeout", "1"});
+  const Outcome outcome =
+      RunProgram(std::vector<std::string>(all.begin() + 1, all.end()), {{}, all.front()});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find(CannotRestart("Permission denied")), std::string::npos) << outcome.err;
 }
 
 // udevadm runs the rule as installed under /usr/local, with the system's own rules, against the
