@@ -55,7 +55,8 @@ struct CaptureOptions {
   QCommandLineOption Port{
       QStringLiteral("port"),
       QStringLiteral("The port (default COM1): COMn is the device named by KORVEX_COMn, else "
-                     "/dev/ttyS(n-1); or a device path such as /dev/ttyUSB0."),
+                     "(COM1) the first Korvex Pico on USB, else /dev/ttyS(n-1); or a device path "
+                     "such as /dev/ttyUSB0."),
       Choices::Of(kPortNames).ValueName() + QStringLiteral("|DEVICE")};
   QCommandLineOption Frequency{QStringLiteral("frequency"),
                                QStringLiteral("Sampling frequency (default 2MHz)."),
@@ -122,7 +123,8 @@ std::optional<QString> ReadRequest(const QCommandLineParser& parser, const Captu
                                    CaptureRequest& request) {
   QString wrong;
   const QString portValue = parser.isSet(o.Port) ? parser.value(o.Port) : QStringLiteral("COM1");
-  const std::optional<PortTarget> port = ResolvePort(portValue, ProcessEnvironment);
+  const std::optional<PortTarget> port =
+      ResolvePort(portValue, ProcessEnvironment, KorvexPicosPluggedIn);
   if (!port)
     return BadValueText(QStringLiteral("--port"),
                         Choices::Of(kPortNames).Names().join(QStringLiteral(", ")) +

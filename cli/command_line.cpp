@@ -173,13 +173,14 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyn
     return kExitOk;
   }
   const QStringList operands = parser.positionalArguments();
-  const qsizetype allowed = syntax.Count == Operands::None  ? 0
-                            : syntax.Count == Operands::One ? 1
-                                                            : -1;
+  const qsizetype allowed = syntax.Count == Operands::None        ? 0
+                            : syntax.Count == Operands::OneOrMore ? -1
+                                                                  : 1;
   if (allowed >= 0 && operands.size() > allowed)
     return UsageError(syntax.Name,
                       QStringLiteral("unexpected argument '%1'").arg(operands.at(allowed)));
-  if (syntax.Count != Operands::None && operands.isEmpty()) {
+  if ((syntax.Count == Operands::One || syntax.Count == Operands::OneOrMore) &&
+      operands.isEmpty()) {
     const QString what = syntax.Arguments.empty()
                              ? QStringLiteral("argument")
                              : QString(syntax.Arguments.front().Name).remove(QStringLiteral("..."));

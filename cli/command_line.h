@@ -50,6 +50,7 @@ void PrintErr(const QString& text);
 enum class Operands {
   None,
   One,        // exactly one
+  AtMostOne,  // none or one
   OneOrMore,  // one or more
 };
 

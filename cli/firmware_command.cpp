@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/firmware_install.h"
 #include "cli/output_file.h"
 
 namespace kvx::cli {
@@ -25,9 +28,14 @@ struct FirmwareKind {
 };
 constexpr FirmwareKind kFirmware[] = {
     {"korvex-pico.uf2",
-     "for the Raspberry Pi Pico (RP2040): the line on GPIO0 (TX) and GPIO1 (RX), channels 1 to 8 "
-     "on GPIO2 to GPIO9"},
+     "for the Raspberry Pi Pico (RP2040): USB, or the line on GPIO0 (TX) and GPIO1 (RX); channels "
+     "1 to 8 on GPIO2 to GPIO9"},
 };
+
+// How long --install waits for a restarted Pico's drive: its restart takes a second, a desktop's
+// mounting a few more.
+constexpr int kDefaultDriveWaitSeconds = 30;
+constexpr double kMaxDriveWaitSeconds = 24 * 60 * 60;
 
 // Where the firmware is, relative to this program: installed (bin/ beside share/korvex/firmware)
 // or in the build folder (bin/ beside firmware/). The installed place comes first.
@@ -70,30 +78,69 @@ int RunFirmware(const QStringList& arguments) {
                                   QStringLiteral("Write the firmware to FILE."),
                                   QStringLiteral("FILE")};
   const QCommandLineOption force{QStringLiteral("force"),
-                                 QStringLiteral("Replace an existing FILE.")};
+                                 QStringLiteral("Replace an existing FILE, or a file of the "
+                                                "firmware's name on the drive.")};
   const QCommandLineOption list{QStringLiteral("list"),
                                 QStringLiteral("List the firmware this installation has, the "
                                                "board each is for, and where it is.")};
+  const QCommandLineOption install{QStringLiteral("install"),
+                                   QStringLiteral("Flash a Pico: copy the firmware onto its boot "
+                                                  "drive, DRIVE or the one mounted.")};
+  const QCommandLineOption timeout{
+      QStringLiteral("timeout"),
+      QStringLiteral("With --install: how long to wait for the drive of a Korvex Pico asked to "
+                     "restart into its boot loader (default %1).")
+          .arg(kDefaultDriveWaitSeconds),
+      QStringLiteral("SECONDS")};
   const CommandSyntax syntax{
       QStringLiteral("firmware"),
-      QStringLiteral("-o FILE | --list"),
+      QStringLiteral("-o FILE | --list | --install [DRIVE]"),
       QStringLiteral(
           "Writes the open firmware that makes a Raspberry Pi Pico an analyser for Korvex "
-          "(korvex-pico.uf2). To flash it, hold the Pico's BOOTSEL button while plugging it in "
-          "and copy the file onto the drive that appears. Wire a 3.3 V USB-to-serial adapter's "
-          "RX to GPIO0 (the Pico's TX), its TX to GPIO1 and its GND to GND, the channels 1 to 8 "
-          "to GPIO2 to GPIO9, and capture with --port set to the adapter's device."),
-      Operands::None,
-      {},
-      {output, force, list}};
+          "(korvex-pico.uf2), or flashes it. With it the Pico is an analyser on USB: plug it in "
+          "and COM1 stands for it (see 'korvex-cli ports'); channels 1 to 8 are GPIO2 to GPIO9, "
+          "3.3 V at most, with the circuit's ground on GND.\n\n"
+          "--install copies the firmware onto a Pico's boot drive, DRIVE or the one mounted "
+          "(known by its INFO_UF2.TXT naming the board RPI-RP2), flushes it, and says what comes "
+          "next: the Pico writes it into its flash and restarts with it. Without a drive, a "
+          "Korvex Pico on USB is asked to restart into its USB boot loader (the 1200 bit/s "
+          "touch) and its drive is waited for; any other Pico needs its BOOTSEL button held "
+          "while it is plugged in. What it does goes to standard error.\n\n"
+          "The firmware also speaks on GPIO0 (TX) and GPIO1 (RX) to a 3.3 V USB-to-serial "
+          "adapter (its RX to GPIO0, TX to GPIO1, GND to GND), for capture with --port set to "
+          "the adapter's device."),
+      Operands::AtMostOne,
+      {{QStringLiteral("DRIVE"),
+        QStringLiteral("With --install: the folder the Pico's boot drive is mounted on.")}},
+      {output, force, list, install, timeout}};
   QCommandLineParser parser;
   if (const std::optional<int> done = ParseCommandLine(parser, syntax, arguments)) return *done;
   const bool listing = parser.isSet(list);
-  if (listing == parser.isSet(output))
-    return UsageError(syntax.Name, listing ? QStringLiteral("give either --output or --list")
-                                           : QStringLiteral("--output FILE or --list is required"));
+  const bool installing = parser.isSet(install);
+  const int chosen = int(listing) + int(installing) + int(parser.isSet(output));
+  if (chosen != 1)
+    return UsageError(syntax.Name,
+                      chosen == 0 ? QStringLiteral("--output FILE, --list or --install is "
+                                                   "required")
+                                  : QStringLiteral("give one of --output, --list and --install"));
   if (listing && parser.isSet(force))
-    return UsageError(syntax.Name, QStringLiteral("--force goes with --output"));
+    return UsageError(syntax.Name, QStringLiteral("--force goes with --output or --install"));
+  if (!installing && parser.isSet(timeout))
+    return UsageError(syntax.Name, QStringLiteral("--timeout goes with --install"));
+  if (!installing && !parser.positionalArguments().isEmpty())
+    return UsageError(
+        syntax.Name,
+        QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().front()));
+  std::chrono::milliseconds driveWait = std::chrono::seconds(kDefaultDriveWaitSeconds);
+  if (parser.isSet(timeout)) {
+    bool ok = false;
+    const double seconds = parser.value(timeout).toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxDriveWaitSeconds)
+      return UsageError(syntax.Name, BadValueText(QStringLiteral("--timeout"),
+                                                  QStringLiteral("a number of seconds above 0"),
+                                                  parser.value(timeout)));
+    driveWait = std::chrono::milliseconds(std::lround(seconds * 1000.0));
+  }
 
   const std::vector<FoundFirmware> found = FindFirmware();
   if (found.empty()) {
@@ -112,11 +159,19 @@ int RunFirmware(const QStringList& arguments) {
   }
 
   const std::string path = parser.value(output).toStdString();
-  if (const std::optional<int> refused = CheckOutputPath(syntax.Name, path, parser.isSet(force)))
-    return *refused;
+  if (!installing) {
+    if (const std::optional<int> refused = CheckOutputPath(syntax.Name, path, parser.isSet(force)))
+      return *refused;
+  }
   const std::optional<std::vector<std::uint8_t>> bytes = ReadWhole(found.front().Path);
   if (!bytes) return Fail(syntax.Name, QStringLiteral("cannot read %1").arg(found.front().Path));
-  return WriteOutputFile(syntax.Name, path, *bytes, parser.isSet(force));
+  if (!installing) return WriteOutputFile(syntax.Name, path, *bytes, parser.isSet(force));
+  const QStringList drive = parser.positionalArguments();
+  return InstallFirmware(
+      syntax.Name, *bytes,
+      {found.front().Kind->FileName,
+       drive.isEmpty() ? std::string() : drive.front().toLocal8Bit().toStdString(), driveWait,
+       parser.isSet(force)});
 }
 
 }  // namespace kvx::cli

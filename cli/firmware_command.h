@@ -3,7 +3,7 @@
 
 namespace kvx::cli {
 
-// korvex-cli firmware -o FILE | --list
+// korvex-cli firmware -o FILE | --list | --install [DRIVE]
 int RunFirmware(const QStringList& arguments);
 
 }  // namespace kvx::cli

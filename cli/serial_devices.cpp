@@ -70,16 +70,16 @@ std::vector<SerialDevice> FindSerialDevices(const std::string& devRoot,
   return devices;
 }
 
-std::optional<PortTarget> ResolvePort(const QString& value, const EnvironmentLookup& environment) {
+std::optional<PortTarget> ResolvePort(const QString& value, const EnvironmentLookup& environment,
+                                      const PicoLookup& picos) {
   if (value.contains(QLatin1Char('/')))
-    return PortTarget{value.toStdString(), value.toLocal8Bit().toStdString(), false};
+    return PortTarget{
+        value.toStdString(), value.toLocal8Bit().toStdString(), PortRule::Standard, {}};
   const std::optional<qsizetype> index = Choices::Of(kPortNames).Find(value);
   if (!index) return std::nullopt;
   const std::string name = kPortNames[*index];
-  const std::optional<std::string> named =
-      environment ? environment("KORVEX_" + name) : std::nullopt;
-  return PortTarget{name, DevicePathForPort(name, environment).value_or(std::string()),
-                    named.has_value() && !named->empty()};
+  const PortDevice device = DeviceForPort(name, environment, picos).value_or(PortDevice{});
+  return PortTarget{name, device.Path, device.Rule, device.SerialNumber};
 }
 
 }  // namespace kvx::cli

@@ -26,13 +26,15 @@ std::vector<SerialDevice> FindSerialDevices(const std::string& devRoot = "/dev",
                                             const std::string& ttyClassRoot = "/sys/class/tty");
 
 struct PortTarget {
-  std::string Name;              // "COM1", or the path as given
-  std::string Device;            // the device file it opens
-  bool FromEnvironment = false;  // COMn named by KORVEX_COMn
+  std::string Name;                    // "COM1", or the path as given
+  std::string Device;                  // the device file it opens
+  PortRule Rule = PortRule::Standard;  // how COMn got its device (a path: Standard)
+  std::string SerialNumber;            // the Korvex Pico's, for PortRule::KorvexPico
 };
 
 // COM1..COM4 (in any case) as the window maps them, or a device path (anything with a '/') as it
 // is; nullopt for anything else.
-std::optional<PortTarget> ResolvePort(const QString& value, const EnvironmentLookup& environment);
+std::optional<PortTarget> ResolvePort(const QString& value, const EnvironmentLookup& environment,
+                                      const PicoLookup& picos);
 
 }  // namespace kvx::cli

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "settings/capture_settings.h"
 
@@ -42,6 +43,23 @@ void MakeRawLine(termios& tio) {
   cfsetospeed(&tio, B38400);
 }
 
+// Opens a terminal that no one else holds, for reading and writing, without blocking and
+// without making it the controlling terminal; `tio` gets its settings. Returns 0 or the errno.
+int OpenFreeTerminal(const std::string& devicePath, UniqueFd& fd, termios& tio) {
+  UniqueFd opened(::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!opened) return errno;
+  if (tcgetattr(opened.Get(), &tio) != 0) return errno;  // not a terminal
+  // TIOCEXCL keeps other openers out, except the superuser, who gets in anyway; so a terminal
+  // already marked exclusive by someone else is refused here too, and the advisory lock stops a
+  // second instance of this program. Both checks come before an opener marks the terminal: the
+  // mark belongs to the terminal, and a refused opener must not touch the holder's.
+  int heldExclusively = 0;
+  if (::ioctl(opened.Get(), TIOCGEXCL, &heldExclusively) == 0 && heldExclusively != 0) return EBUSY;
+  if (::flock(opened.Get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? EBUSY : errno;
+  fd = std::move(opened);
+  return 0;
+}
+
 }  // namespace
 
 std::optional<std::string> ProcessEnvironment(const std::string& name) {
@@ -50,33 +68,58 @@ std::optional<std::string> ProcessEnvironment(const std::string& name) {
   return std::string(value);
 }
 
-std::optional<std::string> DevicePathForPort(std::string_view portName,
-                                             const EnvironmentLookup& environment) {
+std::optional<PortDevice> DeviceForPort(std::string_view portName,
+                                        const EnvironmentLookup& environment,
+                                        const PicoLookup& picos) {
   for (int i = 0; i < kPortCount; ++i) {
     if (portName != kPortNames[i]) continue;
     if (environment) {
       const std::optional<std::string> named = environment("KORVEX_" + std::string(portName));
-      if (named && !named->empty()) return named;
+      if (named && !named->empty()) return PortDevice{*named, PortRule::Environment, {}};
     }
-    return "/dev/ttyS" + std::to_string(i);
+    if (i == 0 && picos) {
+      const std::vector<KorvexPico> found = picos();
+      if (!found.empty())
+        return PortDevice{found.front().Device, PortRule::KorvexPico, found.front().SerialNumber};
+    }
+    return PortDevice{"/dev/ttyS" + std::to_string(i), PortRule::Standard, {}};
   }
   return std::nullopt;
 }
 
+int RequestBootLoader(const std::string& devicePath) {
+  UniqueFd fd;
+  termios tio{};
+  if (const int error = OpenFreeTerminal(devicePath, fd, tio)) return error;
+  cfsetispeed(&tio, B1200);
+  cfsetospeed(&tio, B1200);
+  tio.c_cflag |= HUPCL | CLOCAL | CREAD;
+  if (tcsetattr(fd.Get(), TCSANOW, &tio) != 0) return errno;
+  // Opening raised DTR unless the line was at 0 bit/s; it must be up for the close to drop it.
+  // A pseudo-terminal has no modem lines, so a failure here means nothing.
+  int dtr = TIOCM_DTR;
+  ::ioctl(fd.Get(), TIOCMBIS, &dtr);
+  // The close drops DTR. Whatever it reports comes too late to matter: the board may be gone
+  // already.
+  fd.Reset();
+  return 0;
+}
+
 SerialPort::SerialPort() : SerialPort(ProcessEnvironment) {}
 
-SerialPort::SerialPort(EnvironmentLookup environment) : environment_(std::move(environment)) {}
+SerialPort::SerialPort(EnvironmentLookup environment, PicoLookup picos)
+    : environment_(std::move(environment)), picos_(std::move(picos)) {}
 
 SerialPort::~SerialPort() { Close(); }
 
 bool SerialPort::Open(std::string_view portName) {
-  const std::optional<std::string> path = DevicePathForPort(portName, environment_);
-  if (!path) {
+  const std::optional<PortDevice> device = DeviceForPort(portName, environment_, picos_);
+  if (!device) {
     Close();
     openError_ = ENODEV;
     return false;
   }
-  return OpenDevice(*path);
+  return OpenDevice(device->Path);
 }
 
 bool SerialPort::OpenDevice(const std::string& devicePath) {
@@ -85,18 +128,9 @@ bool SerialPort::OpenDevice(const std::string& devicePath) {
     openError_ = error;
     return false;
   };
-  UniqueFd fd(::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return fail(errno);
+  UniqueFd fd;
   termios tio{};
-  if (tcgetattr(fd.Get(), &tio) != 0) return fail(errno);  // not a terminal
-  // TIOCEXCL keeps other openers out, except the superuser, who gets in anyway; so a terminal
-  // already marked exclusive by someone else is refused here too, and the advisory lock stops a
-  // second instance of this program. Both checks come before this opener marks the terminal:
-  // the mark belongs to the terminal, and a refused opener must not touch the holder's.
-  int heldExclusively = 0;
-  if (::ioctl(fd.Get(), TIOCGEXCL, &heldExclusively) == 0 && heldExclusively != 0)
-    return fail(EBUSY);
-  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
+  if (const int error = OpenFreeTerminal(devicePath, fd, tio)) return fail(error);
   if (::ioctl(fd.Get(), TIOCEXCL) != 0) return fail(errno);
   MakeRawLine(tio);
   tcsetattr(fd.Get(), TCSANOW, &tio);

@@ -10,49 +10,13 @@
 #include <vector>
 
 #include "cli/cli_process.h"
+#include "cli/installed_firmware.h"
 #include "support/unprivileged.h"
 
 namespace kvx::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A copy of korvex-cli in PREFIX/bin, with or without firmware in PREFIX/share/korvex/firmware.
-class InstalledFirmware : public ::testing::Test {
- protected:
-  void SetUp() override {
-    prefix_ = fs::temp_directory_path() / ("korvex-firmware-" + std::to_string(::getpid()));
-    fs::remove_all(prefix_);
-    fs::create_directories(prefix_ / "bin");
-    fs::copy_file(KORVEX_CLI_PATH, Program());
-  }
-  void TearDown() override { fs::remove_all(prefix_); }
-
-  fs::path Program() const { return prefix_ / "bin" / "korvex-cli"; }
-  fs::path Installed() const { return prefix_ / "share" / "korvex" / "firmware" / "korvex-pico.uf2"; }
-  void Install(const std::string& bytes) {
-    fs::create_directories(Installed().parent_path());
-    WriteFile(Installed(), bytes);
-  }
-  Outcome Run(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> all{"firmware"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return RunProgram(all, {{}, Program().string()});
-  }
-
-  fs::path prefix_;
-  // Not a real UF2: the command copies whatever is installed, byte for byte, zeros included.
-  const std::string uf2_{"UF2\n\x00\x01\xff firmware bytes", 22};
-};
 
 TEST_F(InstalledFirmware, ListsAndWritesTheInstalledFileAndNeverOverwritesWithoutForce) {
   Install(uf2_);
@@ -80,7 +44,7 @@ TEST_F(InstalledFirmware, ListsAndWritesTheInstalledFileAndNeverOverwritesWithou
 TEST_F(InstalledFirmware, WithoutFirmwareFailsAndWritesNothing) {
   const fs::path output = prefix_ / "out.uf2";
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--list"}, {"-o", output.string()}}) {
+       {std::vector<std::string>{"--list"}, {"-o", output.string()}, {"--install", output.string()}}) {
     const Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.exitCode, 1) << arguments[0];
     EXPECT_EQ(outcome.err.rfind("korvex-cli: firmware: no firmware installed (looked in ", 0), 0u)
@@ -121,13 +85,68 @@ TEST_F(InstalledFirmware, WrongCommandLinesAreUsageErrors) {
   Install(uf2_);
   const fs::path output = prefix_ / "out.uf2";
   const std::vector<std::vector<std::string>> wrong = {
-      {}, {"--list", "-o", output.string()}, {"--list", "--force"}, {"extra"}, {"-o"}};
+      {},
+      {"--list", "-o", output.string()},
+      {"--list", "--force"},
+      {"extra"},
+      {"-o"},
+      {"--install", "--list"},
+      {"--install", "-o", output.string()},
+      {"-o", output.string(), prefix_.string()},  // a drive without --install
+      {"-o", output.string(), "--timeout", "5"},
+      {"--install", prefix_.string(), prefix_.string()},
+      {"--install", "--timeout", "0"},
+      {"--install", "--timeout", "soon"}};
   for (const std::vector<std::string>& arguments : wrong) {
     const Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.exitCode, 2) << ::testing::PrintToString(arguments);
     EXPECT_EQ(outcome.err.rfind("korvex-cli: firmware: ", 0), 0u) << outcome.err;
   }
   EXPECT_FALSE(fs::exists(output));
+}
+
+// The folder given for the drive, as the Pico's boot ROM lays it out; no Pico needed.
+TEST_F(InstalledFirmware, InstallsOntoTheBootDriveGivenAndNowhereElse) {
+  Install(uf2_);
+  const fs::path drive = prefix_ / "RPI-RP2";
+  fs::create_directory(drive);
+  WriteFile(drive / "INFO_UF2.TXT", "UF2 Bootloader v3.0\nModel: Raspberry Pi RP2\nBoard-ID: RPI-RP2\n");
+  WriteFile(drive / "INDEX.HTM", "<html><head><meta http-equiv=\"refresh\" content=\"0;URL='https://raspberrypi.com/device/RP2?version=E0C9125B0D9B'\"/></head><body>Redirecting to <a href='https://raspberrypi.com/device/RP2?version=E0C9125B0D9B'>raspberrypi.com</a></body></html>\n");
+  const fs::path written = drive / "korvex-pico.uf2";
+
+  const Outcome installed = Run({"--install", drive.string()});
+  EXPECT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_EQ(ReadFile(written), uf2_);
+  EXPECT_EQ(installed.out, "");
+  EXPECT_EQ(installed.err.rfind("Writing korvex-pico.uf2 onto the Pico's boot drive " +
+                                    drive.string() + "\nDone. The Pico now writes it into its flash",
+                                0),
+            0u)
+      << installed.err;
+
+  // A file of that name is kept without --force, as every output is.
+  WriteFile(written, "mine");
+  const Outcome refused = Run({"--install", drive.string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find(written.string() + " exists (use --force to replace it)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(ReadFile(written), "mine");
+  EXPECT_EQ(Run({"--install", "--force", drive.string()}).exitCode, 0);
+  EXPECT_EQ(ReadFile(written), uf2_);
+
+  // A folder that is no RP2040's boot drive gets nothing.
+  const fs::path other = prefix_ / "FEATHERBOOT";
+  fs::create_directory(other);
+  WriteFile(other / "INFO_UF2.TXT", "UF2 Bootloader v3.6.0\nModel: Adafruit Feather M0\nBoard-ID: SAMD21G18A-Feather-v0\n");
+  for (const fs::path& folder : {other, prefix_ / "absent", prefix_}) {
+    const Outcome outcome = Run({"--install", folder.string()});
+    EXPECT_EQ(outcome.exitCode, 1) << folder;
+    EXPECT_EQ(outcome.err, "korvex-cli: firmware: " + folder.string() +
+                               " is not a Pico's boot drive: it has no INFO_UF2.TXT naming the "
+                               "board RPI-RP2\n");
+    EXPECT_FALSE(fs::exists(folder / "korvex-pico.uf2")) << folder;
+  }
 }
 
 #ifdef KORVEX_PICO_UF2

@@ -57,6 +57,8 @@ TEST(CommandHelp, UsageDescriptionArgumentsAndOptionsInColumns) {
 TEST(ParseCommandLine, CountsOperandsAndReportsInOneLine) {
   const CommandSyntax one{"one", "FILE", "One file.", Operands::One, {{"FILE", "A file."}}, {}};
   const CommandSyntax none{"none", "", "Nothing.", Operands::None, {}, {}};
+  const CommandSyntax optional{
+      "optional", "[DRIVE]", "Maybe a drive.", Operands::AtMostOne, {{"DRIVE", "A drive."}}, {}};
   struct Case {
     const CommandSyntax* syntax;
     QStringList arguments;
@@ -70,6 +72,9 @@ TEST(ParseCommandLine, CountsOperandsAndReportsInOneLine) {
       {&one, {"one", "--help"}, kExitOk},
       {&none, {"none"}, std::nullopt},
       {&none, {"none", "x"}, kExitUsage},
+      {&optional, {"optional"}, std::nullopt},
+      {&optional, {"optional", "/media/RPI-RP2"}, std::nullopt},
+      {&optional, {"optional", "a", "b"}, kExitUsage},
   };
   for (const Case& c : cases) {
     QCommandLineParser parser;

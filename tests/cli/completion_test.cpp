@@ -81,7 +81,7 @@ class CompletionWithFiles : public Completion {
 TEST_F(CompletionWithFiles, CommandsOptionsValuesAndFilesFromTheHelp) {
   ExpectOffers(dir_, {
       {"", "capture\ndecode\ndecoders\nexport\nfirmware\nhelp\ninfo\nports\nsimulate\nverify\n"},
-      {"firmware --", "--force\n--help\n--list\n--output\n"},
+      {"firmware --", "--force\n--help\n--install\n--list\n--output\n--timeout\n"},
       {"ex", "export\n"},
       {"-", "--help\n--version\n-V\n-h\n"},
       {"help c", "capture\n"},
@@ -117,6 +117,7 @@ TEST_F(CompletionWithFiles, InputsAreCaptureFilesOutputsAnyFilePortsTheSerialDev
       {"export -o ru", "run.txt\nrun1.kvx\nrun2.kvx\nruns\n"},
       {"simulate --link runs", "runs\n"},
       {"capture -o x ru", ""},  // capture takes no file but its -o
+      {"firmware --install r", "runs\n"},  // a drive is a folder
       {"capture --port CO", "COM1\nCOM2\nCOM3\nCOM4\n"},
       {"capture --port ", SerialDevices() + "COM1\nCOM2\nCOM3\nCOM4\n"},
       {"capture --port ru", "run.txt\nrun1.kvx\nrun2.kvx\nruns\n"},  // a device by its path

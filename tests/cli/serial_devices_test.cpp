@@ -71,27 +71,31 @@ TEST(ResolvePort, ComNamesInAnyCaseOrADevicePath) {
     if (found == variables.end()) return std::nullopt;
     return found->second;
   };
+  const PicoLookup picos = [] { return std::vector<KorvexPico>{{"/dev/ttyACM0", "E661"}}; };
   struct Case {
     const char* value;
     std::optional<PortTarget> expected;
   };
   const Case cases[] = {
-      {"COM1", PortTarget{"COM1", "/dev/ttyS0", false}},
-      {"com2", PortTarget{"COM2", "/dev/ttyUSB3", true}},
-      {"Com3", PortTarget{"COM3", "/dev/ttyS2", false}},  // set but empty: as if unset
-      {"/dev/ttyACM0", PortTarget{"/dev/ttyACM0", "/dev/ttyACM0", false}},
-      {"./analyser", PortTarget{"./analyser", "./analyser", false}},
+      {"COM1", PortTarget{"COM1", "/dev/ttyACM0", PortRule::KorvexPico, "E661"}},
+      {"com2", PortTarget{"COM2", "/dev/ttyUSB3", PortRule::Environment, {}}},
+      // set but empty: as if unset
+      {"Com3", PortTarget{"COM3", "/dev/ttyS2", PortRule::Standard, {}}},
+      {"/dev/ttyACM0", PortTarget{"/dev/ttyACM0", "/dev/ttyACM0", PortRule::Standard, {}}},
+      {"./analyser", PortTarget{"./analyser", "./analyser", PortRule::Standard, {}}},
       {"COM5", std::nullopt},
       {"ttyUSB0", std::nullopt},
       {"", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<PortTarget> port = ResolvePort(QString::fromLatin1(c.value), environment);
+    const std::optional<PortTarget> port =
+        ResolvePort(QString::fromLatin1(c.value), environment, picos);
     ASSERT_EQ(port.has_value(), c.expected.has_value()) << c.value;
     if (!port) continue;
     EXPECT_EQ(port->Name, c.expected->Name) << c.value;
     EXPECT_EQ(port->Device, c.expected->Device) << c.value;
-    EXPECT_EQ(port->FromEnvironment, c.expected->FromEnvironment) << c.value;
+    EXPECT_EQ(port->Rule, c.expected->Rule) << c.value;
+    EXPECT_EQ(port->SerialNumber, c.expected->SerialNumber) << c.value;
   }
 }
 

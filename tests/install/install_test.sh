@@ -42,6 +42,12 @@ find "$prefix" -type f | grep -v -e '/share/mime/[^p]' -e '/share/mime/packages/
 diff -u "$scratch/listed" "$scratch/present" >&2 || fail "install_manifest.txt is not what was installed"
 cp "$manifest" "$scratch/source-manifest"
 
+# The udev rule for a Korvex Pico, in the folder udev reads under /usr and /usr/local; under
+# this prefix udev reads none, and the install says where the rule must go.
+[[ -f $prefix/lib/udev/rules.d/70-korvex-pico.rules ]] || fail "no udev rule in $prefix/lib/udev/rules.d"
+grep -q "udev reads no rules under $prefix: .* copy lib/udev/rules.d/70-korvex-pico.rules" \
+  "$scratch/install.log" || fail "the install does not say where the udev rule must go"
+
 # The installed korvex-cli finds the modules it draws pictures and writes sigrok sessions with.
 capture=$(dirname "$0")/../../fuzz/corpus/sound-1024-zero.kvx
 for format in png sr; do
@@ -58,6 +64,8 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >"$scratch/stage.log" 2>&1
 [[ ! -e $stage/usr/share/mime/mime.cache ]] || fail "the staged install ran update-mime-database"
 [[ ! -e $stage/usr/share/applications/mimeinfo.cache ]] || fail "the staged install ran update-desktop-database"
 cmp -s "$manifest" "$scratch/source-manifest" || fail "the staged install rewrote install_manifest.txt"
+[[ -f $stage/usr/lib/udev/rules.d/70-korvex-pico.rules ]] || fail "the staged install lacks the udev rule"
+! grep -q "udev reads no rules" "$scratch/stage.log" || fail "the staged install speaks of the udev rule's place"
 
 # The README's uninstall: remove the listed files, then let the databases forget them.
 xargs -d '\n' rm -f <"$manifest"

@@ -30,19 +30,52 @@ EnvironmentLookup FakeEnvironment(std::map<std::string, std::string> values) {
   };
 }
 
-TEST(DevicePathForPort, MapsTheFourPortsAndNothingElse) {
+PicoLookup FakePicos(std::vector<KorvexPico> picos) {
+  return [picos = std::move(picos)] { return picos; };
+}
+
+TEST(DeviceForPort, MapsTheFourPortsAndNothingElse) {
   const EnvironmentLookup environment =
       FakeEnvironment({{"KORVEX_COM2", "/tmp/analyser"}, {"KORVEX_COM3", ""},
                        {"KORVEX_COM5", "/dev/ttyUSB0"}});
-  const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"COM1", "/dev/ttyS0"},    {"COM2", "/tmp/analyser"}, {"COM3", "/dev/ttyS2"},
-      {"COM4", "/dev/ttyS3"},    {"COM5", std::nullopt},    {"COM0", std::nullopt},
-      {"com1", std::nullopt},    {"COM1 ", std::nullopt},   {"", std::nullopt},
+  const PicoLookup none = FakePicos({});
+  const std::pair<const char*, std::optional<PortDevice>> cases[] = {
+      {"COM1", PortDevice{"/dev/ttyS0", PortRule::Standard, {}}},
+      {"COM2", PortDevice{"/tmp/analyser", PortRule::Environment, {}}},
+      {"COM3", PortDevice{"/dev/ttyS2", PortRule::Standard, {}}},
+      {"COM4", PortDevice{"/dev/ttyS3", PortRule::Standard, {}}},
+      {"COM5", std::nullopt},
+      {"COM0", std::nullopt},
+      {"com1", std::nullopt},
+      {"COM1 ", std::nullopt},
+      {"", std::nullopt},
       {"/dev/ttyS0", std::nullopt},
   };
-  for (const auto& [name, path] : cases)
-    EXPECT_EQ(DevicePathForPort(name, environment), path) << name;
-  EXPECT_EQ(DevicePathForPort("COM2", nullptr), "/dev/ttyS1");
+  for (const auto& [name, device] : cases)
+    EXPECT_EQ(DeviceForPort(name, environment, none), device) << name;
+  EXPECT_EQ(DeviceForPort("COM2", nullptr, nullptr), (PortDevice{"/dev/ttyS1", PortRule::Standard, {}}));
+}
+
+// COM1 is the first Korvex Pico the lookup gives, unless KORVEX_COM1 names a device; the other
+// names never look at USB.
+TEST(DeviceForPort, Com1IsTheFirstKorvexPicoUnlessKorvexCom1IsSet) {
+  const std::vector<KorvexPico> two = {{"/dev/ttyACM3", "0123ABCD"}, {"/dev/ttyACM0", "E661"}};
+  int lookups = 0;
+  const PicoLookup picos = [&] {
+    ++lookups;
+    return two;
+  };
+  const EnvironmentLookup unset = FakeEnvironment({{"KORVEX_COM1", ""}});
+  EXPECT_EQ(DeviceForPort("COM1", unset, picos),
+            (PortDevice{"/dev/ttyACM3", PortRule::KorvexPico, "0123ABCD"}));
+  EXPECT_EQ(DeviceForPort("COM1", unset, FakePicos({})),
+            (PortDevice{"/dev/ttyS0", PortRule::Standard, {}}));
+  lookups = 0;
+  EXPECT_EQ(DeviceForPort("COM1", FakeEnvironment({{"KORVEX_COM1", "/dev/ttyUSB0"}}), picos),
+            (PortDevice{"/dev/ttyUSB0", PortRule::Environment, {}}));
+  for (const char* name : {"COM2", "COM3", "COM4"})
+    EXPECT_EQ(DeviceForPort(name, unset, picos)->Rule, PortRule::Standard) << name;
+  EXPECT_EQ(lookups, 0);
 }
 
 // A bare pseudo-terminal: the test writes and reads the master, the port opens the slave as COM1.
@@ -210,6 +243,51 @@ TEST_F(PseudoTerminal, AClosedPortDoesNothing) {
   EXPECT_EQ(port.QueryStatus(), LinkStatus{});
   EXPECT_EQ(port.Read(buffer), 0u);
   EXPECT_TRUE(MasterRead(1, 100ms).empty());
+}
+
+// The window's GO opens its port by name through the same mapping.
+TEST_F(PseudoTerminal, Com1OpensTheKorvexPicoUnlessKorvexCom1NamesAnotherDevice) {
+  const PicoLookup pico = FakePicos({{path_, "E6614C311B4A2A35"}});
+  SerialPort port(FakeEnvironment({}), pico);
+  ASSERT_TRUE(port.Open("COM1"));
+  std::array<char, 128> opened{};
+  ASSERT_EQ(::ttyname_r(port.NativeHandle(), opened.data(), opened.size()), 0);
+  EXPECT_EQ(opened.data(), path_);
+  port.Close();
+
+  SerialPort named(FakeEnvironment({{"KORVEX_COM1", "/nonexistent/ttyS9"}}), pico);
+  EXPECT_FALSE(named.Open("COM1"));
+  EXPECT_EQ(named.OpenError(), ENOENT);
+}
+
+// The request to restart into the boot loader, as the terminal sees it: 1200 bit/s, hang-up on
+// close (which drops DTR on a real line), and closed again. A port held by a capture is left as
+// it is.
+TEST_F(PseudoTerminal, TheBootLoaderRequestClosesTheLineAt1200BitPerSecond) {
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(master_.Get(), &tio), 0);
+  ::cfsetispeed(&tio, B38400);
+  ::cfsetospeed(&tio, B38400);
+  tio.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  ASSERT_EQ(::tcsetattr(master_.Get(), TCSANOW, &tio), 0);
+
+  SerialPort capture(Environment());
+  ASSERT_TRUE(capture.Open("COM1"));
+  EXPECT_EQ(RequestBootLoader(path_), EBUSY);
+  ASSERT_EQ(::tcgetattr(master_.Get(), &tio), 0);
+  EXPECT_EQ(::cfgetospeed(&tio), B38400);
+  capture.Close();
+
+  EXPECT_EQ(RequestBootLoader(path_), 0);
+  ASSERT_EQ(::tcgetattr(master_.Get(), &tio), 0);  // a master reports its terminal's settings
+  EXPECT_EQ(::cfgetospeed(&tio), B1200);
+  EXPECT_EQ(::cfgetispeed(&tio), B1200);
+  EXPECT_NE(tio.c_cflag & HUPCL, 0u);
+  pollfd master{master_.Get(), 0, 0};
+  ASSERT_EQ(::poll(&master, 1, 0), 1);
+  EXPECT_NE(master.revents & POLLHUP, 0);  // no one holds the terminal open
+
+  EXPECT_EQ(RequestBootLoader("/nonexistent/ttyACM9"), ENOENT);
 }
 
 TEST(SerialPortFailures, NamesAndFilesThatAreNoSerialPort) {

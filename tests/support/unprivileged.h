@@ -67,11 +67,10 @@ inline std::vector<std::string> AsUnprivileged(const std::string& program,
   return all;
 }
 
-// A tmpfs of `bytes` at `at`, open to everyone, in a mount namespace of this thread's own (made
-// on first use), so that the machine's mounts are never touched and the file system goes with
-// the process at the latest. Returns why it cannot be made, for the test's skip message.
-inline std::optional<std::string> MountSmallDisk(const std::filesystem::path& at,
-                                                 std::size_t bytes) {
+// Moves this thread into a mount namespace of its own (on first use), so that what it and the
+// programs it starts mount is never seen by the machine, and goes with the process at the
+// latest. Returns why it cannot, for the test's skip message.
+inline std::optional<std::string> EnterOwnMountNamespace() {
   static const int unshared = [] {
     if (::unshare(CLONE_NEWNS) != 0) return errno;
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
@@ -79,6 +78,14 @@ inline std::optional<std::string> MountSmallDisk(const std::filesystem::path& at
   }();
   if (unshared != 0)
     return std::string("cannot make a mount namespace here: ") + std::strerror(unshared);
+  return std::nullopt;
+}
+
+// A tmpfs of `bytes` at `at`, open to everyone, in this thread's own mount namespace (see
+// EnterOwnMountNamespace). Returns why it cannot be made, for the test's skip message.
+inline std::optional<std::string> MountSmallDisk(const std::filesystem::path& at,
+                                                 std::size_t bytes) {
+  if (std::optional<std::string> cannot = EnterOwnMountNamespace()) return cannot;
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
   if (::mount("korvex-test", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
     return std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
