@@ -1,5 +1,7 @@
 #include "files/file_io.h"
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,15 +130,31 @@ bool WriteAndFlush(FileDescriptor& file, std::span<const std::uint8_t> bytes,
   return WriteFully(file.get(), bytes, write) && ::fsync(file.get()) == 0 && file.Close();
 }
 
-// Gives the new file the old one's owner, group and mode before a byte is written, so that the
-// bytes are never readable by more people than could read the old file.
-bool TakeOwnershipAndMode(int fd, const struct stat& old) {
+// Gives the new file what the old one is besides its bytes, before a byte is written, so that
+// the bytes are never readable by more people than could read the old file: its owner and group,
+// then its mode with exactly its ACL (none where it has none, whatever the folder's default ACL
+// gave the new file), then its extended attributes. False where any of it cannot be carried over
+// (an old file we may not read, an attribute we may not set): the old file is then no file to
+// replace, but one to rewrite in place.
+bool CarryIdentity(int fd, const std::string& oldPath, const struct stat& old) {
   struct stat made {};
   if (::fstat(fd, &made) != 0) return false;
   if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
       ::fchown(fd, old.st_uid, old.st_gid) != 0)
     return false;
-  return ::fchmod(fd, old.st_mode & 07777) == 0;
+  const FileDescriptor source(
+      ::open(oldPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (!source.valid() || ::fstat(source.get(), &opened) != 0) return false;
+  if (opened.st_dev != old.st_dev || opened.st_ino != old.st_ino) {
+    errno = EAGAIN;  // another file took its name meanwhile
+    return false;
+  }
+  // libacl and libattr as cp and mv use them: the mode and ACL first, then every other
+  // attribute the system's list (/etc/xattr.conf) does not say to leave behind.
+  return ::perm_copy_fd(oldPath.c_str(), source.get(), oldPath.c_str(), fd, nullptr) == 0 &&
+         ::attr_copy_fd(oldPath.c_str(), source.get(), oldPath.c_str(), fd, nullptr, nullptr) == 0 &&
+         ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 // What became of the new file that a save writes beside its target.
@@ -144,15 +162,15 @@ struct TemporaryWrite {
   std::optional<TemporaryFile> File;  // it holds the bytes, flushed and closed
   int Error = 0;
   // It could not be made a stand-in for the old file: the folder would not take a new file from
-  // us, or it could not be given the old file's owner or group. The old file itself may still
-  // be ours to write.
+  // us, or it could not be given what the old file is (its owner, group, ACL or attributes). The
+  // old file itself may still be ours to write.
   bool Refused = false;
 };
 
 // Writes the bytes to a new file beside the target, made like `old` when there is one. On any
 // failure nothing is left behind.
 TemporaryWrite WriteTemporary(const std::string& folder, const std::string& name,
-                              const struct stat* old, std::span<const std::uint8_t> bytes,
+                              const WriteTarget* old, std::span<const std::uint8_t> bytes,
                               const WriteCall& write) {
   TemporaryWrite result;
   if (name.empty()) {
@@ -167,7 +185,7 @@ TemporaryWrite WriteTemporary(const std::string& folder, const std::string& name
     return result;
   }
   TemporaryFile temporary(tempPath);
-  if (old != nullptr && !TakeOwnershipAndMode(file.get(), *old)) {
+  if (old != nullptr && !CarryIdentity(file.get(), old->Path, old->Info)) {
     result.Error = errno;
     result.Refused = true;
     return result;
@@ -263,7 +281,7 @@ FileWriteResult SaveTo(const WriteTarget& target, std::span<const std::uint8_t> 
 
   const auto [folder, name] = SplitPath(target.Path);
   TemporaryWrite temporary =
-      WriteTemporary(folder, name, exists ? &target.Info : nullptr, bytes, write);
+      WriteTemporary(folder, name, exists ? &target : nullptr, bytes, write);
   if (!temporary.File) {
     // Only a stand-in that could not be made sends us to the old file itself: after any other
     // failure (a full disk, say) the old file is best left alone.

@@ -43,17 +43,19 @@ struct FileWriteResult {
 };
 
 // Saves `bytes` as the file at `path`, keeping what the file is: a symbolic link is followed and
-// its target saved; an existing file keeps its mode, owner and group, and is never more readable
-// than it was, even for a moment.
+// its target saved; an existing file keeps its mode, owner, group, ACL and extended attributes,
+// and is never more readable than it was, even for a moment.
 //
 // Normally the bytes go to a new file beside the target (same folder, so that the rename cannot
-// cross file systems), made with the old file's owner, group and mode (a new name gets what a
-// plain create gives: 0666 less the umask), flushed to disk, and renamed over the old one. Until
-// the rename an existing file stays as it was; after a failure no temporary file is left behind.
+// cross file systems), given the old file's owner, group, mode, ACL and attributes before a byte
+// is written (a new name gets what a plain create gives: 0666 less the umask, and the folder's
+// default ACL), flushed to disk, and renamed over the old one. Until the rename an existing file
+// stays as it was; after a failure no temporary file is left behind.
 //
 // An existing regular file is rewritten in place instead where a new file would not be the same
 // file: when it has other hard links, when the folder takes no new file from us, or when a new
-// file could not carry its owner or group. In place the room for the new bytes is reserved first
+// file could not carry what the old one is (its owner or group, or an ACL or attribute that we
+// may not read or set). In place the room for the new bytes is reserved first
 // and the old bytes are put back if writing fails, so that a full disk costs nothing; the length
 // is cut last.
 //

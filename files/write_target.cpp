@@ -84,7 +84,10 @@ int CheckWritable(const std::string& path) {
   if (!target.Exists) return folderError;
   if (S_ISDIR(target.Info.st_mode)) return EISDIR;
   if (!S_ISREG(target.Info.st_mode)) return ENOTSUP;
-  if (folderError == 0 && target.Info.st_nlink == 1 && CanCarryOwnership(target.Info)) return 0;
+  // A file we may not read cannot have its ACL and attributes read to carry them over.
+  if (folderError == 0 && target.Info.st_nlink == 1 && CanCarryOwnership(target.Info) &&
+      AccessError(target.Path, R_OK) == 0)
+    return 0;
   return AccessError(target.Path, W_OK);
 }
 

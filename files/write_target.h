@@ -30,7 +30,9 @@ bool CanCarryOwnership(const struct stat& existing);
 // Whether a save to `path` can go through, decided the way the save decides: 0, or the error
 // number the save would fail with (ENOENT for a missing folder, EACCES for one that takes no
 // new file where the file cannot be written in place, EISDIR, EROFS, ENOTSUP for a device, pipe
-// or socket, which a save neither replaces nor writes to ...).
+// or socket, which a save neither replaces nor writes to ...). A file we may not read is
+// rewritten in place, since what it carries (its ACL, its attributes) cannot be read to carry it
+// over to a new file.
 int CheckWritable(const std::string& path);
 
 }  // namespace kvx

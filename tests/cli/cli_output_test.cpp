@@ -19,6 +19,7 @@
 
 #include "cli/capture_files.h"
 #include "sim/simulated_device.h"
+#include "support/acl_tools.h"
 #include "support/unprivileged.h"
 
 namespace kvx::testing {
@@ -99,6 +100,17 @@ std::vector<OutputCase> OutputCases(const std::string& capture) {
       {"sr", {"export", capture, "-f", "sr"}},
       {"txt", {"decode", capture, "-P", "uart:rx=ch1"}},
   };
+}
+
+// Every output korvex-cli writes to a file: the ones above, capture -o from the simulated device
+// at `port`, and firmware -o where the build has the firmware.
+std::vector<OutputCase> EveryOutput(const std::string& capture, const std::string& port) {
+  std::vector<OutputCase> cases = OutputCases(capture);
+  cases.push_back({"kvx", {"capture", "--port", port, "-q"}});
+#ifdef KORVEX_PICO_UF2
+  cases.push_back({"uf2", {"firmware"}});
+#endif
+  return cases;
 }
 
 TEST_F(CliOutput, AnOutputThatCannotBeWrittenFailsWithTheSystemsReason) {
@@ -189,6 +201,57 @@ TEST_F(CliOutput, OwnershipModeAndLinksOfAnExistingOutputAreKept) {
   EXPECT_EQ(Stat(first).st_ino, Stat(Path("open/second.vcd")).st_ino);
   EXPECT_EQ(Names("open"),
             (std::set<std::string>{"first.vcd", "link.vcd", "real.vcd", "second.vcd"}));
+}
+
+// Who may read an output never grows when it is replaced: the new file takes exactly the old
+// one's ACL (none where it had none, whatever the folder's default ACL gives a new file) and its
+// extended attributes.
+TEST_F(CliOutput, AReplacedOutputKeepsItsAclAndAttributes) {
+  if (const std::optional<std::string> why = CannotUseAcls(Path("open"))) GTEST_SKIP() << *why;
+  ASSERT_TRUE(SetAcl("-d -m u:daemon:r", Path("open")));
+  sim::SimulatedDevice device(sim::SimulatorOptions{false, sim::Fault::None});
+  GiveAway(device.DevicePath());
+  struct Old {
+    const char* name;
+    mode_t mode;
+    const char* acl;  // setfacl -m
+    const char* attribute;
+  } olds[] = {
+      {"private", 0600, "u:daemon:rw", "user.korvex.note"},  // group bits become the ACL's mask
+      {"plain", 0640, nullptr, nullptr},
+  };
+  for (const OutputCase& c : EveryOutput(capture_, device.DevicePath())) {
+    for (const Old& old : olds) {
+      const std::string output =
+          PutOwned(std::string("open/") + old.name + "." + c.format, Bytes(10, 'x'), 0600);
+      ASSERT_TRUE(SetAcl("-b", output));  // none, though made in a folder with a default
+      ASSERT_EQ(::chmod(output.c_str(), old.mode), 0);
+      if (old.acl != nullptr) {
+        ASSERT_TRUE(SetAcl(std::string("-m ") + old.acl, output));
+      }
+      if (old.attribute != nullptr) {
+        ASSERT_EQ(::setxattr(output.c_str(), old.attribute, "kept", 4, 0), 0);
+      }
+      const std::string acl = AclText(output);
+      const struct stat before = Stat(output);
+
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.end(), {"-o", output, "--force"});
+      const Outcome outcome = Unprivileged(arguments);
+      if (outcome.err.find("setpriv") != std::string::npos)
+        GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
+      ASSERT_EQ(outcome.exitCode, 0) << output << ": " << outcome.err;
+      const struct stat after = Stat(output);
+      EXPECT_NE(Contents(output), std::string(10, 'x')) << output;
+      EXPECT_NE(after.st_ino, before.st_ino) << output << ": not replaced";
+      EXPECT_EQ(AclText(output), acl) << output;
+      EXPECT_EQ(after.st_mode, before.st_mode) << output;
+      EXPECT_EQ(after.st_uid, kUnprivilegedId) << output;
+      if (old.attribute != nullptr) {
+        EXPECT_EQ(Attribute(output, old.attribute), "kept") << output;
+      }
+    }
+  }
 }
 
 TEST_F(CliOutput, AFullDiskLeavesNoFileAndCostsTheOldOneNothing) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/file_commands_support.h"
+#include "support/acl_tools.h"
 #include "support/unprivileged.h"
 
 namespace kvx {
@@ -120,6 +121,62 @@ TEST_F(SaveIdentity, AFileKeepsItsModeOwnerAndGroup) {
     }
   }
   EXPECT_EQ(Names(), (QStringList{"private.kvx", "read-only.kvx", "roots.kvx", "shared.kvx"}));
+}
+
+// Who may read a file never grows through a save: a new file takes exactly the old one's ACL
+// (none where it had none, whatever the folder's default ACL gives a new file) and its extended
+// attributes. One that only a privileged user may set cannot be given to a new file, so that file
+// is rewritten in place, which keeps it.
+TEST_F(SaveIdentity, AFileKeepsItsAclAndAttributes) {
+  if (const std::optional<std::string> why = testing::CannotUseAcls(dir.path().toStdString()))
+    GTEST_SKIP() << *why;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+  const std::string shared = Path("shared").toStdString();
+  ASSERT_EQ(::chown(shared.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  ASSERT_TRUE(testing::SetAcl("-d -m u:daemon:r", shared));  // what a new file there would get
+
+  struct Case {
+    const char* name;
+    mode_t mode;
+    const char* acl;        // setfacl -m
+    const char* attribute;  // set to "kept"
+    bool replaced;          // a new file, not the old one rewritten in place
+  } cases[] = {
+      {"private.kvx", 0600, "u:daemon:rw", nullptr, true},  // group bits become the ACL's mask
+      {"shared/plain.kvx", 0640, nullptr, nullptr, true},
+      {"noted.kvx", 0644, nullptr, "user.korvex.note", true},
+      {"sealed.kvx", 0600, nullptr, "security.korvex", false},
+  };
+  const Bytes old = HandMadeCapture{1024, 0, 0, {}, 0, Ramp(100, 7)}.File();
+  for (const Case& c : cases) {
+    const QString path = Put(c.name, old);
+    const std::string native = path.toStdString();
+    ASSERT_TRUE(testing::SetAcl("-b", native));  // none, though made in a folder with a default
+    ASSERT_EQ(::chown(native.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    ASSERT_EQ(::chmod(native.c_str(), c.mode), 0);
+    if (c.acl != nullptr) {
+      ASSERT_TRUE(testing::SetAcl(std::string("-m ") + c.acl, native));
+    }
+    if (c.attribute != nullptr) {
+      ASSERT_EQ(::setxattr(native.c_str(), c.attribute, "kept", 4, 0), 0) << c.attribute;
+    }
+    const std::string acl = testing::AclText(native);
+    const struct stat before = Stat(path);
+
+    if (!SaveUnprivileged(path, true)) GTEST_SKIP() << testing::CannotDropPrivilegesText();
+    const struct stat after = Stat(path);
+    EXPECT_EQ(ReadBytes(path), expected_) << c.name;
+    EXPECT_EQ(testing::AclText(native), acl) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(after.st_uid, kUnprivilegedId) << c.name;
+    EXPECT_EQ(after.st_gid, kUnprivilegedId) << c.name;
+    if (c.attribute != nullptr) {
+      EXPECT_EQ(testing::Attribute(native, c.attribute), "kept") << c.name;
+    }
+    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << c.name;
+  }
+  EXPECT_EQ(Names(), (QStringList{"noted.kvx", "private.kvx", "sealed.kvx", "shared"}));
+  EXPECT_EQ(QDir(Path("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{"plain.kvx"});
 }
 
 TEST_F(SaveIdentity, LinksAreFollowedAndKept) {
