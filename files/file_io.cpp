@@ -45,22 +45,25 @@ class FileDescriptor {
   int fd_;
 };
 
-// Removes the temporary file unless the save got as far as renaming it.
+// Removes the temporary file (its name in the open folder) unless the save got as far as
+// renaming it.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  TemporaryFile(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+  TemporaryFile(TemporaryFile&& other) noexcept
+      : folder_(other.folder_), name_(std::exchange(other.name_, {})) {}
   TemporaryFile& operator=(TemporaryFile&&) = delete;
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
   }
-  const std::string& path() const { return path_; }
-  void Keep() { path_.clear(); }
+  const std::string& name() const { return name_; }
+  void Keep() { name_.clear(); }
 
  private:
-  std::string path_;
+  int folder_;
+  std::string name_;
 };
 
 bool ReadFully(int fd, std::uint8_t* data, std::size_t size) {
@@ -92,8 +95,7 @@ bool WriteFully(int fd, std::span<const std::uint8_t> bytes, const WriteCall& wr
 // Creates "<name>.XXXXXX" beside the target with O_EXCL, with `mode` less the umask. Not
 // mkstemp: it always creates 0600, while a new capture gets 0666 and lets the umask (and a
 // folder's default ACL) decide, as for a plain create, without touching the process-wide umask.
-int CreateTemporary(const std::string& folder, const std::string& name, mode_t mode,
-                    std::string& tempPath) {
+int CreateTemporary(int folder, const std::string& name, mode_t mode, std::string& tempName) {
   constexpr std::string_view kLetters =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   constexpr std::size_t kSuffixLength = 6;
@@ -103,11 +105,12 @@ int CreateTemporary(const std::string& folder, const std::string& name, mode_t m
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = folder + stem + '.';
+    std::string candidate = stem + '.';
     for (std::size_t i = 0; i < kSuffixLength; ++i) candidate += kLetters[pick(random)];
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::openat(folder, candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
-      tempPath = std::move(candidate);
+      tempName = std::move(candidate);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -118,9 +121,8 @@ int CreateTemporary(const std::string& folder, const std::string& name, mode_t m
 // Makes a rename or link durable, as far as the folder lets us. The file is in place under its
 // name whatever this finds: a folder we may not read, or a file system that cannot sync one,
 // only leaves the new name less certain to survive a power cut.
-void SyncFolder(const std::string& folder) {
-  const FileDescriptor dir(
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncFolder(int folder) {
+  const FileDescriptor dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());
 }
 
@@ -136,14 +138,14 @@ bool WriteAndFlush(FileDescriptor& file, std::span<const std::uint8_t> bytes,
 // gave the new file), then its extended attributes. False where any of it cannot be carried over
 // (an old file we may not read, an attribute we may not set): the old file is then no file to
 // replace, but one to rewrite in place.
-bool CarryIdentity(int fd, const std::string& oldPath, const struct stat& old) {
+bool CarryIdentity(int fd, int folder, const std::string& name, const struct stat& old) {
   struct stat made {};
   if (::fstat(fd, &made) != 0) return false;
   if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
       ::fchown(fd, old.st_uid, old.st_gid) != 0)
     return false;
   const FileDescriptor source(
-      ::open(oldPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat opened {};
   if (!source.valid() || ::fstat(source.get(), &opened) != 0) return false;
   if (opened.st_dev != old.st_dev || opened.st_ino != old.st_ino) {
@@ -152,8 +154,9 @@ bool CarryIdentity(int fd, const std::string& oldPath, const struct stat& old) {
   }
   // libacl and libattr as cp and mv use them: the mode and ACL first, then every other
   // attribute the system's list (/etc/xattr.conf) does not say to leave behind.
-  return ::perm_copy_fd(oldPath.c_str(), source.get(), oldPath.c_str(), fd, nullptr) == 0 &&
-         ::attr_copy_fd(oldPath.c_str(), source.get(), oldPath.c_str(), fd, nullptr, nullptr) == 0 &&
+  // (The paths they take only name the files in messages, which they are not asked for.)
+  return ::perm_copy_fd(name.c_str(), source.get(), name.c_str(), fd, nullptr) == 0 &&
+         ::attr_copy_fd(name.c_str(), source.get(), name.c_str(), fd, nullptr, nullptr) == 0 &&
          ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
@@ -169,23 +172,22 @@ struct TemporaryWrite {
 
 // Writes the bytes to a new file beside the target, made like `old` when there is one. On any
 // failure nothing is left behind.
-TemporaryWrite WriteTemporary(const std::string& folder, const std::string& name,
-                              const WriteTarget* old, std::span<const std::uint8_t> bytes,
-                              const WriteCall& write) {
+TemporaryWrite WriteTemporary(int folder, const std::string& name, const struct stat* old,
+                              std::span<const std::uint8_t> bytes, const WriteCall& write) {
   TemporaryWrite result;
   if (name.empty()) {
     result.Error = EISDIR;
     return result;
   }
-  std::string tempPath;
-  FileDescriptor file(CreateTemporary(folder, name, old != nullptr ? 0600 : 0666, tempPath));
+  std::string tempName;
+  FileDescriptor file(CreateTemporary(folder, name, old != nullptr ? 0600 : 0666, tempName));
   if (!file.valid()) {
     result.Error = errno;
     result.Refused = errno == EACCES || errno == EPERM;
     return result;
   }
-  TemporaryFile temporary(tempPath);
-  if (old != nullptr && !CarryIdentity(file.get(), old->Path, old->Info)) {
+  TemporaryFile temporary(folder, tempName);
+  if (old != nullptr && !CarryIdentity(file.get(), folder, name, *old)) {
     result.Error = errno;
     result.Refused = true;
     return result;
@@ -230,13 +232,15 @@ void PutBack(int fd, const std::vector<std::uint8_t>& old) {
 // all its names, owner, group and mode. The room for the new bytes is reserved before anything
 // is overwritten (without cutting the file), the old bytes go back if the write fails, and the
 // file is cut to its new length last. Nothing is created.
-FileWriteResult WriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes,
-                             const WriteCall& write) {
-  // O_NONBLOCK: a named pipe put there meanwhile is refused at once rather than waited for.
-  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  FileDescriptor file(::open(path.c_str(), O_RDWR | kFlags));
+FileWriteResult WriteInPlace(int folder, const std::string& name,
+                             std::span<const std::uint8_t> bytes, const WriteCall& write) {
+  // O_NONBLOCK: a named pipe put there meanwhile is refused at once rather than waited for;
+  // O_NOFOLLOW: so is a link.
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  FileDescriptor file(::openat(folder, name.c_str(), O_RDWR | kFlags));
   // A file we may write but not read is rewritten all the same, only without the way back.
-  if (!file.valid() && errno == EACCES) file.Reset(::open(path.c_str(), O_WRONLY | kFlags));
+  if (!file.valid() && errno == EACCES)
+    file.Reset(::openat(folder, name.c_str(), O_WRONLY | kFlags));
   if (!file.valid()) return {errno};
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return {errno};
@@ -276,21 +280,25 @@ FileWriteResult SaveTo(const WriteTarget& target, std::span<const std::uint8_t> 
   if (exists && S_ISDIR(target.Info.st_mode)) return {EISDIR};
   // A device, pipe or socket is neither replaced by a file nor written to.
   if (exists && !S_ISREG(target.Info.st_mode)) return {ENOTSUP};
+  const auto [folderPath, name] = SplitPath(target.Path);
+  if (name.empty()) return {EISDIR};
+  const FileDescriptor folder(OpenTargetFolder(folderPath));
+  if (!folder.valid()) return {errno};
   // Every name of a file with several must see the new bytes.
-  if (exists && target.Info.st_nlink > 1) return WriteInPlace(target.Path, bytes, write);
+  if (exists && target.Info.st_nlink > 1) return WriteInPlace(folder.get(), name, bytes, write);
 
-  const auto [folder, name] = SplitPath(target.Path);
   TemporaryWrite temporary =
-      WriteTemporary(folder, name, exists ? &target : nullptr, bytes, write);
+      WriteTemporary(folder.get(), name, exists ? &target.Info : nullptr, bytes, write);
   if (!temporary.File) {
     // Only a stand-in that could not be made sends us to the old file itself: after any other
     // failure (a full disk, say) the old file is best left alone.
-    if (temporary.Refused && exists) return WriteInPlace(target.Path, bytes, write);
+    if (temporary.Refused && exists) return WriteInPlace(folder.get(), name, bytes, write);
     return {temporary.Error};
   }
-  if (::rename(temporary.File->path().c_str(), target.Path.c_str()) != 0) return {errno};
+  if (::renameat(folder.get(), temporary.File->name().c_str(), folder.get(), name.c_str()) != 0)
+    return {errno};
   temporary.File->Keep();
-  SyncFolder(folder);
+  SyncFolder(folder.get());
   return {};
 }
 
@@ -333,25 +341,33 @@ FileWriteResult WriteCaptureFile(const std::string& path, std::span<const std::u
 
 FileCreateResult CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   const StopSignalHold hold;
-  const auto [folder, name] = SplitPath(path);
-  TemporaryWrite written = WriteTemporary(folder, name, nullptr, bytes, SystemWrite);
+  // Whatever has the name, a dangling link included, is left alone.
+  const WriteTarget target = ResolveWriteTarget(path, LastName::Kept);
+  if (target.Error != 0) return {FileCreateStatus::Failed, target.Error};
+  if (target.Exists) return {FileCreateStatus::Exists};
+  const auto [folderPath, name] = SplitPath(target.Path);
+  if (name.empty()) return {FileCreateStatus::Failed, EISDIR};
+  const FileDescriptor folder(OpenTargetFolder(folderPath));
+  if (!folder.valid()) return {FileCreateStatus::Failed, errno};
+  TemporaryWrite written = WriteTemporary(folder.get(), name, nullptr, bytes, SystemWrite);
   if (!written.File) return {FileCreateStatus::Failed, written.Error};
   TemporaryFile& temporary = *written.File;
-  if (::link(temporary.path().c_str(), path.c_str()) == 0) {
+  if (::linkat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str(), 0) == 0) {
     // The temporary name goes with the TemporaryFile; the linked name keeps the bytes.
-    SyncFolder(folder);
+    SyncFolder(folder.get());
     return {FileCreateStatus::Created};
   }
   if (errno == EEXIST) return {FileCreateStatus::Exists};
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
     return {FileCreateStatus::Failed, errno};
   struct stat existing {};
-  if (::lstat(path.c_str(), &existing) == 0) return {FileCreateStatus::Exists};
+  if (::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+    return {FileCreateStatus::Exists};
   if (errno != ENOENT) return {FileCreateStatus::Failed, errno};
-  if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+  if (::renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0)
     return {FileCreateStatus::Failed, errno};
   temporary.Keep();
-  SyncFolder(folder);
+  SyncFolder(folder.get());
   return {FileCreateStatus::Created};
 }
 

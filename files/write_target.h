@@ -10,15 +10,28 @@
 namespace kvx {
 
 struct WriteTarget {
-  std::string Path;  // the path with every symbolic link followed
+  std::string Path;  // the path with every symbolic link followed: no name in it is a link
   int Error = 0;     // why the links could not be followed (ELOOP, EACCES ...), or 0
   bool Exists = false;
   struct stat Info {};  // of what exists at Path (lstat)
 };
 
-// Follows symbolic links as opening the path would, up to the kernel's limit of 40; a link
-// relative to its folder is taken from there. A dangling link leads to the name it points at.
-WriteTarget ResolveWriteTarget(const std::string& path);
+// Whether a link as the path's last name is followed (a save over a file) or is itself what is
+// there (a save that only ever makes a new name).
+enum class LastName { Followed, Kept };
+
+// Follows symbolic links as opening the path would, name by name, up to the kernel's limit of
+// 40; a link relative to its folder is taken from there. A dangling link leads to the name it
+// points at. A link is followed as the kernel follows it with fs.protected_symlinks on, whatever
+// the system's setting: one in a sticky folder that everyone may write (/tmp) that belongs
+// neither to us nor to the folder's owner is refused with EACCES.
+WriteTarget ResolveWriteTarget(const std::string& path, LastName last = LastName::Followed);
+
+// Opens the folder of a resolved target (its path without the name, "" for the current folder)
+// for the save's own calls, which then name the file relative to it: a link that appears in the
+// folder's path after it was resolved is refused (ELOOP) rather than followed. -1 with errno
+// when it cannot be opened.
+int OpenTargetFolder(const std::string& folder);
 
 // Folder and file name; the folder keeps its trailing slash ("" for the current one).
 std::pair<std::string, std::string> SplitPath(const std::string& path);

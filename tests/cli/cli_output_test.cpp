@@ -287,6 +287,32 @@ TEST_F(CliOutput, AFullDiskLeavesNoFileAndCostsTheOldOneNothing) {
   }
 }
 
+// A link another user planted in a sticky folder that everyone may write is not followed, as the
+// kernel would not follow it with fs.protected_symlinks on: the file it points at, which that
+// user could not write, stays as it was.
+TEST_F(CliOutput, ALinkPlantedInASharedFolderIsNotFollowed) {
+  fs::create_directory(dir_ / "shared");
+  fs::permissions(dir_ / "shared", fs::perms(01777));
+  fs::create_directory(dir_ / "private");
+  const std::string secret = Put("private/cfg", Bytes{'s', 'e', 'c', 'r', 'e', 't'});
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const std::string planted = Path("shared/report.csv");
+  fs::create_symlink(secret, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+
+  for (const OutputCase& c : OutputCases(capture_)) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", planted, "--force"});
+    const Outcome outcome = Cli(arguments);
+    EXPECT_EQ(outcome.exitCode, 1) << c.format;
+    EXPECT_EQ(outcome.err, "korvex-cli: " + arguments[0] + ": cannot write " + planted +
+                               ": Permission denied\n");
+    EXPECT_EQ(Contents(secret), "secret") << c.format;
+  }
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(Names("shared"), std::set<std::string>{"report.csv"});
+}
+
 // capture -o against the simulator, each run as the unprivileged user.
 TEST_F(CliOutput, CaptureWritesInPlaceWhereItMayAndDoesNotStartWhereItCannot) {
   // A capture that cannot be saved is never taken: the device hears nothing.

@@ -227,6 +227,28 @@ TEST_F(SaveIdentity, LinksAreFollowedAndKept) {
                                   "first.kvx", "link.kvx", "made.kvx", "real.kvx", "second.kvx"}));
 }
 
+// A link another user planted in a sticky folder that everyone may write is not followed, as the
+// kernel would not follow it with fs.protected_symlinks on; the save fails as any other does.
+TEST_F(SaveIdentity, ALinkPlantedInASharedFolderIsNotFollowed) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+  ASSERT_EQ(::chmod(Path("shared").toStdString().c_str(), 01777), 0);
+  const Bytes secret{'s', 'e', 'c', 'r', 'e', 't'};
+  const QString target = Put("cfg", secret);
+  const std::string planted = Path("shared/report.kvx").toStdString();
+  ASSERT_EQ(::symlink(target.toStdString().c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+
+  const QString title = f.form->windowTitle();
+  f.ui.MessageAnswers.push_back(mbOK);  // "File already exists. Override?"
+  Save(Path("shared/report.kvx"));
+  ASSERT_EQ(f.ui.Messages.size(), 2u);
+  EXPECT_EQ(f.ui.Messages[1].Caption, "File Error");
+  EXPECT_EQ(f.ui.Messages[1].Text, "IO error.");
+  EXPECT_EQ(f.form->windowTitle(), title);
+  EXPECT_EQ(ReadBytes(target), secret);
+  EXPECT_TRUE(QFileInfo(Path("shared/report.kvx")).isSymLink());
+}
+
 // A small file system of its own, filled so that the old file fits and the new one does not.
 TEST_F(SaveIdentity, AFullDiskCostsTheOldFileNothing) {
   const QString disk = Path("disk");
