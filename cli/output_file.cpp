@@ -35,8 +35,11 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
 }
 
 QString CannotWriteText(const std::string& path, int error) {
-  return QStringLiteral("cannot write %1: %2")
-      .arg(Quoted(path), QString::fromLocal8Bit(std::strerror(error)));
+  QString text = QStringLiteral("cannot write %1: %2")
+                     .arg(Quoted(path), QString::fromLocal8Bit(std::strerror(error)));
+  // A rewrite in place that waited in vain for another writer's lock on the file.
+  if (error == EWOULDBLOCK) text += QStringLiteral(" (another program is writing it)");
+  return text;
 }
 
 std::optional<int> CheckOutputPath(const QString& command, const std::string& output, bool force,

@@ -22,7 +22,8 @@ std::string ExistsText(const std::string& path);
 // ".hidden.vcd".
 std::string ReplaceExtension(std::string_view path, std::string_view extension);
 
-// "cannot write PATH: REASON", with the system's words for the error number.
+// "cannot write PATH: REASON", with the system's words for the error number (and, for a lock
+// another writer held too long, what it means).
 QString CannotWriteText(const std::string& path, int error);
 
 // Checks an output path before any work is done. Prints one line and returns the exit status

@@ -14,36 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_calls.h"
+#include "files/in_place_write.h"
 #include "files/stop_signal_hold.h"
 #include "files/write_target.h"
 
 namespace kvx {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now and reports the result: a delayed write error may show up only here.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file (its name in the open folder) unless the save got as far as
 // renaming it.
@@ -65,32 +42,6 @@ class TemporaryFile {
   int folder_;
   std::string name_;
 };
-
-bool ReadFully(int fd, std::uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool WriteFully(int fd, std::span<const std::uint8_t> bytes, const WriteCall& write) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {  // no progress and no reason: it would otherwise loop for ever
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Creates "<name>.XXXXXX" beside the target with O_EXCL, with `mode` less the umask. Not
 // mkstemp: it always creates 0600, while a new capture gets 0666 and lets the umask (and a
@@ -200,78 +151,6 @@ TemporaryWrite WriteTemporary(int folder, const std::string& name, const struct 
   return result;
 }
 
-// Reads the first `size` bytes of an open file, wherever its offset is.
-bool ReadAt(int fd, std::uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The old bytes of a file rewritten in place are kept in memory up to this size, to be put back
-// when the rewrite fails. Anything a save of ours replaces is far smaller.
-constexpr off_t kMaxKeptInPlace = off_t{256} << 20;
-
-// Puts the old bytes back after a failed rewrite, within the room the rewrite had reserved.
-void PutBack(int fd, const std::vector<std::uint8_t>& old) {
-  std::size_t done = 0;
-  while (done < old.size()) {
-    const ssize_t n = ::pwrite(fd, old.data() + done, old.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-  if (::ftruncate(fd, static_cast<off_t>(old.size())) == 0) ::fsync(fd);
-}
-
-// Rewrites an existing regular file through its own name, so that it stays the same file with
-// all its names, owner, group and mode. The room for the new bytes is reserved before anything
-// is overwritten (without cutting the file), the old bytes go back if the write fails, and the
-// file is cut to its new length last. Nothing is created.
-FileWriteResult WriteInPlace(int folder, const std::string& name,
-                             std::span<const std::uint8_t> bytes, const WriteCall& write) {
-  // O_NONBLOCK: a named pipe put there meanwhile is refused at once rather than waited for;
-  // O_NOFOLLOW: so is a link.
-  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-  FileDescriptor file(::openat(folder, name.c_str(), O_RDWR | kFlags));
-  // A file we may write but not read is rewritten all the same, only without the way back.
-  if (!file.valid() && errno == EACCES)
-    file.Reset(::openat(folder, name.c_str(), O_WRONLY | kFlags));
-  if (!file.valid()) return {errno};
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return {errno};
-  if (!S_ISREG(info.st_mode)) return {EINVAL};
-
-  std::vector<std::uint8_t> old;
-  const bool readable = (::fcntl(file.get(), F_GETFL) & O_ACCMODE) == O_RDWR;
-  const bool keep = readable && info.st_size <= kMaxKeptInPlace;
-  if (keep) {
-    old.resize(static_cast<std::size_t>(info.st_size));
-    if (!ReadAt(file.get(), old.data(), old.size())) return {EIO};
-  }
-  if (!bytes.empty()) {
-    const int reserved = ::posix_fallocate(file.get(), 0, static_cast<off_t>(bytes.size()));
-    // A file system that cannot reserve room at all is written without; one that has too little
-    // leaves the file as it was (some extend a file part way before they give up).
-    if (reserved != 0 && reserved != EOPNOTSUPP) {
-      if (::ftruncate(file.get(), info.st_size) == 0) ::fsync(file.get());
-      return {reserved};
-    }
-  }
-  if (!WriteFully(file.get(), bytes, write) ||
-      ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(file.get()) != 0) {
-    const int error = errno;
-    if (keep) PutBack(file.get(), old);
-    return {error};
-  }
-  if (!file.Close()) return {errno};
-  return {};
-}
-
 // Saves to the resolved target; the caller keeps the stop signals away meanwhile.
 FileWriteResult SaveTo(const WriteTarget& target, std::span<const std::uint8_t> bytes,
                        const WriteCall& write) {
@@ -285,14 +164,14 @@ FileWriteResult SaveTo(const WriteTarget& target, std::span<const std::uint8_t> 
   const FileDescriptor folder(OpenTargetFolder(folderPath));
   if (!folder.valid()) return {errno};
   // Every name of a file with several must see the new bytes.
-  if (exists && target.Info.st_nlink > 1) return WriteInPlace(folder.get(), name, bytes, write);
+  if (exists && target.Info.st_nlink > 1) return WriteInPlace(folder.get(), name, ByteSource::Of(bytes), write);
 
   TemporaryWrite temporary =
       WriteTemporary(folder.get(), name, exists ? &target.Info : nullptr, bytes, write);
   if (!temporary.File) {
     // Only a stand-in that could not be made sends us to the old file itself: after any other
     // failure (a full disk, say) the old file is best left alone.
-    if (temporary.Refused && exists) return WriteInPlace(folder.get(), name, bytes, write);
+    if (temporary.Refused && exists) return WriteInPlace(folder.get(), name, ByteSource::Of(bytes), write);
     return {temporary.Error};
   }
   if (::renameat(folder.get(), temporary.File->name().c_str(), folder.get(), name.c_str()) != 0)
@@ -321,7 +200,7 @@ FileReadResult ReadCaptureFile(const std::string& path) {
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   std::vector<std::uint8_t> bytes(size);
-  if (!ReadFully(file.get(), bytes.data(), size)) return result;
+  if (!ReadAt(file.get(), bytes.data(), size, 0)) return result;
   result.Status = FileReadStatus::Read;
   result.Bytes = std::move(bytes);
   return result;

@@ -55,9 +55,9 @@ struct FileWriteResult {
 // An existing regular file is rewritten in place instead where a new file would not be the same
 // file: when it has other hard links, when the folder takes no new file from us, or when a new
 // file could not carry what the old one is (its owner or group, or an ACL or attribute that we
-// may not read or set). In place the room for the new bytes is reserved first
-// and the old bytes are put back if writing fails, so that a full disk costs nothing; the length
-// is cut last.
+// may not read or set). In place, writers wait for each other, the room for the new bytes is
+// reserved first and the old bytes are put back if writing fails, so that a full disk costs
+// nothing; the length is cut last (see WriteInPlace).
 //
 // SIGINT and SIGTERM wait until the file is whole (see StopSignalHold). The folder is flushed
 // after a rename as far as it can be; one we may not read does not turn a save into a failure.

@@ -2,8 +2,10 @@
 // output that cannot be written fails with the system's reason before any work is done, and one
 // that can is written keeping what the old file was, in place where the folder takes no new
 // file, whole or not at all on a full disk.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -311,6 +313,60 @@ TEST_F(CliOutput, ALinkPlantedInASharedFolderIsNotFollowed) {
   }
   EXPECT_TRUE(fs::is_symlink(planted));
   EXPECT_EQ(Names("shared"), std::set<std::string>{"report.csv"});
+}
+
+// korvex-cli rewriting a file in place waits for another writer's lock on it: it writes its
+// whole output once the lock is given up, ends at once on a stop signal while it waits (nothing
+// written yet), and gives up with the reason when the lock is held too long.
+TEST_F(CliOutput, AnOutputLockedByAnotherWriterIsWaitedFor) {
+  const std::string output = Put("open/out.csv", Bytes(100, 'o'));
+  ASSERT_EQ(::link(output.c_str(), Path("open/again.csv").c_str()), 0);  // so rewritten in place
+  const Outcome reference = Cli({"export", capture_, "-f", "csv", "-o", "-"});
+  ASSERT_EQ(reference.exitCode, 0);
+  const std::vector<std::string> arguments{"export", capture_, "-f", "csv", "-o", output,
+                                           "--force"};
+  const auto lock = [&] {
+    UniqueFd file(::open(output.c_str(), O_RDWR | O_CLOEXEC));
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    EXPECT_EQ(::fcntl(file.Get(), F_OFD_SETLK, &whole), 0);
+    return file;
+  };
+  const auto atItsTurn = [&](pid_t pid) {
+    return WaitForOpenFile(pid, [&](const std::string& file) { return file == output; }, 30s);
+  };
+
+  {
+    UniqueFd held = lock();
+    Process writer = Spawn(arguments);
+    ASSERT_TRUE(atItsTurn(writer.pid));
+    std::this_thread::sleep_for(300ms);  // time to write, unless it waits
+    EXPECT_EQ(::waitpid(writer.pid, nullptr, WNOHANG), 0) << "it did not wait";
+    EXPECT_EQ(Contents(output), std::string(100, 'o'));
+    held.Reset();
+    EXPECT_EQ(Wait(writer.pid), 0);
+    EXPECT_EQ(Contents(output), reference.out);
+  }
+  {
+    UniqueFd held = lock();
+    Process writer = Spawn(arguments);
+    ASSERT_TRUE(atItsTurn(writer.pid));
+    ::kill(writer.pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer.pid, &status, 0), writer.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  }
+  {
+    UniqueFd held = lock();
+    Put("open/out.csv", Bytes(100, 'o'));
+    const Outcome outcome = Cli(arguments);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "korvex-cli: export: cannot write " + output +
+                               ": Resource temporarily unavailable (another program is writing "
+                               "it)\n");
+    EXPECT_EQ(Contents(output), std::string(100, 'o'));
+  }
 }
 
 // capture -o against the simulator, each run as the unprivileged user.
