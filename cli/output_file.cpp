@@ -69,14 +69,17 @@ int WriteOutputFile(const QString& command, const std::string& output,
     if (written) return kExitOk;
     return Fail(command, CannotWriteText(output, written.Error));
   }
-  const FileCreateResult created = CreateCaptureFile(output, bytes);
-  switch (created.Status) {
+  return ReportSave(command, output, CreateCaptureFile(output, bytes));
+}
+
+int ReportSave(const QString& command, const std::string& output, const FileCreateResult& saved) {
+  switch (saved.Status) {
     case FileCreateStatus::Created: return kExitOk;
     case FileCreateStatus::Exists:
       return UsageError(command, QString::fromStdString(ExistsText(output)));
     case FileCreateStatus::Failed: break;
   }
-  return Fail(command, CannotWriteText(output, created.Error));
+  return Fail(command, CannotWriteText(output, saved.Error));
 }
 
 int WriteStandardOutput(const QString& command, std::string_view text) {

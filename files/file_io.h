@@ -50,7 +50,9 @@ struct FileWriteResult {
 // cross file systems), given the old file's owner, group, mode, ACL and attributes before a byte
 // is written (a new name gets what a plain create gives: 0666 less the umask, and the folder's
 // default ACL), flushed to disk, and renamed over the old one. Until the rename an existing file
-// stays as it was; after a failure no temporary file is left behind.
+// stays as it was. The new file is unnamed until it is whole where the file system allows it
+// (O_TMPFILE), so that even a save that is killed leaves nothing behind; elsewhere it is named
+// "NAME.XXXXXX", and removed after a failure.
 //
 // An existing regular file is rewritten in place instead where a new file would not be the same
 // file: when it has other hard links, when the folder takes no new file from us, or when a new
@@ -76,9 +78,8 @@ struct FileCreateResult {
 };
 
 // Like WriteCaptureFile, but never replaces anything (and never writes in place): the flushed
-// new file is hard-linked into place, which fails when a file of that name appears meanwhile,
-// however late. On a file system without hard links the name is checked just before the rename
-// instead.
+// new file is linked into place, which fails when a file of that name appears meanwhile, however
+// late. On a file system without hard links the name is checked just before the rename instead.
 FileCreateResult CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The same with the low-level write call supplied, so that tests can make writes fail part way

@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 #include <string>
@@ -268,24 +270,31 @@ TEST_F(CliOutput, AFullDiskLeavesNoFileAndCostsTheOldOneNothing) {
   Put("disk/filler", Bytes(space.f_bavail * space.f_frsize - 2 * 4096, 0));
 
   // A new file, the old one replaced, the old one rewritten in place (the folder takes no new
-  // file): the CSV of 32768 samples fits in none of them.
+  // file): neither the CSV of 32768 samples nor their decoded annotations, written as they are
+  // decoded, fit in any of them; each says so in the system's words.
   struct Case { const char* output; mode_t folder; bool force; } cases[] = {
       {"disk/new.csv", 0777, false},
       {"disk/kept.csv", 0777, true},
       {"disk/kept.csv", 0555, true},
   };
-  for (const Case& c : cases) {
-    fs::permissions(dir_ / "disk", fs::perms(c.folder));
-    std::vector<std::string> arguments{"export", big, "-f", "csv", "-o", Path(c.output)};
-    if (c.force) arguments.push_back("--force");
-    const Outcome outcome = Unprivileged(arguments);
-    if (outcome.err.find("setpriv") != std::string::npos)
-      GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
-    EXPECT_EQ(outcome.exitCode, 1) << c.output;
-    EXPECT_EQ(outcome.err, "korvex-cli: export: cannot write " + Path(c.output) +
-                               ": No space left on device\n");
-    EXPECT_EQ(Contents(kept), std::string(3000, 'k')) << c.output;
-    EXPECT_EQ(Names("disk"), (std::set<std::string>{"filler", "kept.csv"})) << c.output;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"export", big, "-f", "csv"},
+        std::vector<std::string>{"decode", big, "-P", "timing:data=ch1"}}) {
+    for (const Case& c : cases) {
+      fs::permissions(dir_ / "disk", fs::perms(c.folder));
+      std::vector<std::string> arguments = command;
+      arguments.insert(arguments.end(), {"-o", Path(c.output)});
+      if (c.force) arguments.push_back("--force");
+      const Outcome outcome = Unprivileged(arguments);
+      if (outcome.err.find("setpriv") != std::string::npos)
+        GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
+      EXPECT_EQ(outcome.exitCode, 1) << command[0] << " " << c.output;
+      EXPECT_EQ(outcome.err, "korvex-cli: " + command[0] + ": cannot write " + Path(c.output) +
+                                 ": No space left on device\n");
+      EXPECT_EQ(Contents(kept), std::string(3000, 'k')) << command[0] << " " << c.output;
+      EXPECT_EQ(Names("disk"), (std::set<std::string>{"filler", "kept.csv"}))
+          << command[0] << " " << c.output;
+    }
   }
 }
 
@@ -366,6 +375,68 @@ TEST_F(CliOutput, AnOutputLockedByAnotherWriterIsWaitedFor) {
                                ": Resource temporarily unavailable (another program is writing "
                                "it)\n");
     EXPECT_EQ(Contents(output), std::string(100, 'o'));
+  }
+}
+
+// A save killed at any moment leaves nothing behind on a file system that makes unnamed files (a
+// small tmpfs): the output is the old file or the new one, whole, and nothing else is there. A
+// file rewritten in place (it has two names) may be left half written, but never shows zeros
+// that were never written. The moments are random; a failure names the seed that chose them.
+TEST_F(CliOutput, ASaveKilledAtAnyMomentLeavesNothingBehind) {
+  fs::create_directory(dir_ / "disk");
+  if (const std::optional<std::string> why = MountSmallDisk(dir_ / "disk", 256 << 20))
+    GTEST_SKIP() << *why << "; the killed saves are not tried";
+  const SmallDiskMount unmount{dir_ / "disk"};
+  Header large;
+  large.count = 0;  // the count of a file this large does not fit its field
+  const std::string big = Put("big.kvx", CaptureFile(large, RandomSamples(262144, 7)));
+  const std::string small = Put("small.kvx", CaptureFile(large, RandomSamples(16384, 8)));
+  struct Command {
+    const char* output;
+    std::vector<std::string> arguments;
+  } commands[] = {
+      {"out.csv", {"export", big, "-f", "csv"}},
+      {"out.txt", {"decode", small, "-P", "timing:data=ch1"}},
+  };
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  const std::string old(3000, 'k');
+  for (const Command& c : commands) {
+    const std::string output = Path(std::string("disk/") + c.output);
+    const std::string again = output + ".again";
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", output, "--force"});
+    // What it writes, and how long it takes, when nothing stops it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Cli(arguments).exitCode, 0) << c.output;
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    const std::string whole = Contents(output);
+    std::uniform_int_distribution<long> moment(0, took.count());
+    for (const bool inPlace : {false, true}) {
+      for (int run = 0; run < 5; ++run) {
+        for (const auto& entry : fs::directory_iterator(dir_ / "disk")) fs::remove(entry.path());
+        std::ofstream(output, std::ios::binary) << old;
+        if (inPlace) fs::create_hard_link(output, again);
+        Process writer = Spawn(arguments);
+        ASSERT_GT(writer.pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(writer.pid, SIGKILL);
+        Wait(writer.pid);
+        const std::string now = Contents(output);
+        const std::string what = std::string(c.output) + (inPlace ? " in place" : "") +
+                                 ", seed " + std::to_string(seed);
+        if (inPlace) {
+          EXPECT_EQ(Names("disk"), (std::set<std::string>{c.output, c.output + std::string(".again")}))
+              << what;
+          EXPECT_EQ(now.find('\0'), std::string::npos) << what;
+          EXPECT_EQ(Contents(again), now) << what;
+        } else {
+          EXPECT_EQ(Names("disk"), std::set<std::string>{c.output}) << what;
+          EXPECT_TRUE(now == old || now == whole) << what << ": " << now.size() << " bytes";
+        }
+      }
+    }
   }
 }
 
