@@ -20,6 +20,8 @@ SavePlan PlanSave(const std::string& path, bool replace) {
     plan.Error = EISDIR;
   else if (exists && !S_ISREG(target.Info.st_mode))
     plan.Error = ENOTSUP;  // a device, pipe or socket is neither replaced by a file nor written to
+  else if (exists)
+    plan.Error = UnchangeableError(target.Path);  // found now, not when the bytes are written
   if (plan.Error != 0 || plan.Taken) return plan;
   std::tie(plan.FolderPath, plan.Name) = SplitPath(target.Path);
   if (plan.Name.empty()) {
@@ -31,8 +33,9 @@ SavePlan PlanSave(const std::string& path, bool replace) {
     plan.Error = errno;
     return plan;
   }
-  // Every name of a file with several must see the new bytes.
-  if (exists && target.Info.st_nlink > 1) {
+  // Every name of a file with several must see the new bytes; a folder that lets no file be
+  // replaced in it keeps its files where they are.
+  if (exists && (target.Info.st_nlink > 1 || UnchangeableError(plan.FolderPath) != 0)) {
     plan.InPlace = true;
     return plan;
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -154,6 +155,14 @@ int OpenTargetFolder(const std::string& folder) {
   return ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+int UnchangeableError(const std::string& path) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.empty() ? "." : path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) != 0)
+    return 0;
+  constexpr std::uint64_t kFixed = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  return (info.stx_attributes & info.stx_attributes_mask & kFixed) != 0 ? EPERM : 0;
+}
+
 bool CanCarryOwnership(const struct stat& existing) {
   const uid_t user = ::geteuid();
   if (user == 0) return true;
@@ -173,9 +182,10 @@ int CheckWritable(const std::string& path) {
   if (!target.Exists) return folderError;
   if (S_ISDIR(target.Info.st_mode)) return EISDIR;
   if (!S_ISREG(target.Info.st_mode)) return ENOTSUP;
+  if (const int error = UnchangeableError(target.Path)) return error;
   // A file we may not read cannot have its ACL and attributes read to carry them over.
-  if (folderError == 0 && target.Info.st_nlink == 1 && CanCarryOwnership(target.Info) &&
-      AccessError(target.Path, R_OK) == 0)
+  if (folderError == 0 && UnchangeableError(folder) == 0 && target.Info.st_nlink == 1 &&
+      CanCarryOwnership(target.Info) && AccessError(target.Path, R_OK) == 0)
     return 0;
   return AccessError(target.Path, W_OK);
 }

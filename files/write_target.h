@@ -36,6 +36,11 @@ int OpenTargetFolder(const std::string& folder);
 // Folder and file name; the folder keeps its trailing slash ("" for the current one).
 std::pair<std::string, std::string> SplitPath(const std::string& path);
 
+// EPERM for a file or folder that nobody may change (chattr +i) or only add to (chattr +a),
+// root included: such a file can be neither rewritten nor replaced, and such a folder lets no
+// file be replaced in it. 0 otherwise.
+int UnchangeableError(const std::string& path);
+
 // Whether a new file made in the folder can carry the existing file's owner and group: only
 // root gives a file away, and a user sets only a group of their own.
 bool CanCarryOwnership(const struct stat& existing);
@@ -45,7 +50,7 @@ bool CanCarryOwnership(const struct stat& existing);
 // new file where the file cannot be written in place, EISDIR, EROFS, ENOTSUP for a device, pipe
 // or socket, which a save neither replaces nor writes to ...). A file we may not read is
 // rewritten in place, since what it carries (its ACL, its attributes) cannot be read to carry it
-// over to a new file.
+// over to a new file; an immutable or append-only file is refused (EPERM).
 int CheckWritable(const std::string& path);
 
 }  // namespace kvx

@@ -442,19 +442,41 @@ TEST_F(CliOutput, ASaveKilledAtAnyMomentLeavesNothingBehind) {
 
 // capture -o against the simulator, each run as the unprivileged user.
 TEST_F(CliOutput, CaptureWritesInPlaceWhereItMayAndDoesNotStartWhereItCannot) {
-  // A capture that cannot be saved is never taken: the device hears nothing.
+  // A capture that cannot be saved is never taken: the device hears nothing. A file nobody may
+  // change (chattr +i), or only add to (chattr +a), is refused as its writing would be.
   sim::SimulatedDevice device(sim::SimulatorOptions{false, sim::Fault::None});
   GiveAway(device.DevicePath());
+  const std::string immutable = PutOwned("open/immutable.kvx", Bytes(100, 'i'), 0644);
+  const std::string appendOnly = PutOwned("open/append-only.kvx", Bytes(100, 'a'), 0644);
+  const bool flagged = CommandOutput("chattr +i " + ShellQuoted(immutable)) &&
+                       CommandOutput("chattr +a " + ShellQuoted(appendOnly));
+  struct Unflag {  // so that the folder can be removed, whatever happens
+    std::string Files;
+    ~Unflag() { CommandOutput("chattr -i -a " + Files); }
+  } unflag{ShellQuoted(immutable) + " " + ShellQuoted(appendOnly)};
   Lock();
-  const std::string refused = Path("locked/run.kvx");
-  const Outcome notStarted =
-      Unprivileged({"capture", "--port", device.DevicePath(), "-o", refused});
-  if (notStarted.err.find("setpriv") != std::string::npos)
-    GTEST_SKIP() << CannotDropPrivilegesText() << ": " << notStarted.err;
-  EXPECT_EQ(notStarted.exitCode, 1);
-  EXPECT_EQ(notStarted.err, "korvex-cli: capture: cannot write " + refused + ": Permission denied\n");
+  struct Refused { std::string output; const char* reason; } refusals[] = {
+      {Path("locked/run.kvx"), "Permission denied"},
+      {immutable, "Operation not permitted"},
+      {appendOnly, "Operation not permitted"},
+  };
+  for (const Refused& r : refusals) {
+    if (r.output != refusals[0].output && !flagged) {
+      ADD_FAILURE() << "chattr could not mark " << r.output;  // e2fsprogs, from scripts/setup
+      continue;
+    }
+    const Outcome notStarted =
+        Unprivileged({"capture", "--port", device.DevicePath(), "--force", "-o", r.output});
+    if (notStarted.err.find("setpriv") != std::string::npos)
+      GTEST_SKIP() << CannotDropPrivilegesText() << ": " << notStarted.err;
+    EXPECT_EQ(notStarted.exitCode, 1) << r.output;
+    EXPECT_EQ(notStarted.err,
+              "korvex-cli: capture: cannot write " + r.output + ": " + r.reason + "\n");
+  }
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(device.ReceivedBytes().empty());
+  EXPECT_EQ(Contents(immutable), std::string(100, 'i'));
+  EXPECT_EQ(Contents(appendOnly), std::string(100, 'a'));
 
   // The simulator as a user runs it, its terminal reached through the link it makes.
   fs::create_directory(dir_ / "dev");
