@@ -6,7 +6,9 @@
 //     starts the library each time (CliProcess), beside `sigrok-cli` decoding the same samples
 //     from a session file (SigrokCliProcess), when it is installed;
 //   - the peak memory of `korvex-cli decode` with the timing decoder over 1,048,576 random
-//     samples, about a million annotations (CliPeakMemory, counter peak_MiB): it streams. Linux
+//     samples, about a million annotations (CliPeakMemory, counter peak_MiB, with the output's
+//     size in output_MB), to standard output and with -o to a new file, over an old one, and
+//     over one rewritten in place: it streams, and a file is written once, never mapped. Linux
 //     counts in a process's peak the memory of what the process was before it became the
 //     program, here this benchmark with its captures of a million samples; so the program is
 //     started by a fresh copy of this benchmark (`bench_decode --peak-of PROGRAM ARGS...`, some
@@ -164,17 +166,46 @@ long PeakOfProcess(const std::vector<std::string>& arguments) {
   return std::stol(said);
 }
 
+// Where the decoded text goes.
+enum class DecodeOutput { Standard, NewFile, Replaced, InPlace };
+
 void CliPeakMemory(benchmark::State& state) {
   const std::string file = CaptureFileOf("korvex-bench-random", RandomCapture(1048576));
+  const std::string output = TemporaryPath("korvex-bench-decoded.txt");
+  const std::string again = output + ".again";
+  const auto where = static_cast<DecodeOutput>(state.range(0));
+  std::vector<std::string> arguments{KORVEX_CLI_PATH, "decode", file, "-P", "timing:data=ch1"};
+  if (where != DecodeOutput::Standard) arguments.insert(arguments.end(), {"-o", output});
+  if (where == DecodeOutput::Replaced || where == DecodeOutput::InPlace)
+    arguments.push_back("--force");
   long peak = 0;
+  std::uintmax_t size = 0;
   for (auto _ : state) {
-    peak = PeakOfProcess({KORVEX_CLI_PATH, "decode", file, "-P", "timing:data=ch1"});
+    state.PauseTiming();
+    std::filesystem::remove(output);
+    std::filesystem::remove(again);
+    if (where != DecodeOutput::NewFile) std::ofstream(output) << "an older output\n";
+    // A file of two names is rewritten in place.
+    if (where == DecodeOutput::InPlace) std::filesystem::create_hard_link(output, again);
+    state.ResumeTiming();
+    peak = PeakOfProcess(arguments);
     if (peak < 0) state.SkipWithError("korvex-cli decode failed");
   }
+  if (where != DecodeOutput::Standard) size = std::filesystem::file_size(output);
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
+  state.counters["output_MB"] = static_cast<double>(size) / 1e6;
   std::filesystem::remove(file);
+  std::filesystem::remove(output);
+  std::filesystem::remove(again);
 }
-BENCHMARK(CliPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// 0: to standard output; 1: -o to a new file; 2: -o --force over an existing file, which the
+// new file replaces; 3: the same over a file of two names, rewritten in place.
+BENCHMARK(CliPeakMemory)
+    ->DenseRange(0, 3)
+    ->ArgName("output")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void StoreBytes(benchmark::State& state) {
   const SampleBuffer samples = RandomCapture(1048576);

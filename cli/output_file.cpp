@@ -35,8 +35,11 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
 }
 
 QString CannotWriteText(const std::string& path, int error) {
-  return QStringLiteral("cannot write %1: %2")
-      .arg(Quoted(path), QString::fromLocal8Bit(std::strerror(error)));
+  QString text = QStringLiteral("cannot write %1: %2")
+                     .arg(Quoted(path), QString::fromLocal8Bit(std::strerror(error)));
+  // A rewrite in place that waited in vain for another writer's lock on the file.
+  if (error == EWOULDBLOCK) text += QStringLiteral(" (another program is writing it)");
+  return text;
 }
 
 std::optional<int> CheckOutputPath(const QString& command, const std::string& output, bool force,
@@ -66,14 +69,17 @@ int WriteOutputFile(const QString& command, const std::string& output,
     if (written) return kExitOk;
     return Fail(command, CannotWriteText(output, written.Error));
   }
-  const FileCreateResult created = CreateCaptureFile(output, bytes);
-  switch (created.Status) {
+  return ReportSave(command, output, CreateCaptureFile(output, bytes));
+}
+
+int ReportSave(const QString& command, const std::string& output, const FileCreateResult& saved) {
+  switch (saved.Status) {
     case FileCreateStatus::Created: return kExitOk;
     case FileCreateStatus::Exists:
       return UsageError(command, QString::fromStdString(ExistsText(output)));
     case FileCreateStatus::Failed: break;
   }
-  return Fail(command, CannotWriteText(output, created.Error));
+  return Fail(command, CannotWriteText(output, saved.Error));
 }
 
 int WriteStandardOutput(const QString& command, std::string_view text) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_io.h"
+
 namespace kvx::cli {
 
 // The output name that means standard output.
@@ -22,7 +24,8 @@ std::string ExistsText(const std::string& path);
 // ".hidden.vcd".
 std::string ReplaceExtension(std::string_view path, std::string_view extension);
 
-// "cannot write PATH: REASON", with the system's words for the error number.
+// "cannot write PATH: REASON", with the system's words for the error number (and, for a lock
+// another writer held too long, what it means).
 QString CannotWriteText(const std::string& path, int error);
 
 // Checks an output path before any work is done. Prints one line and returns the exit status
@@ -39,6 +42,10 @@ std::optional<int> CheckOutputPath(const QString& command, const std::string& ou
 // on failure; kExitOk when written.
 int WriteOutputFile(const QString& command, const std::string& output,
                     std::span<const std::uint8_t> bytes, bool force);
+
+// The exit status of a save that made or replaced the output, with one line when it failed:
+// the usage error "PATH exists ..." for a name that was taken, the system's reason otherwise.
+int ReportSave(const QString& command, const std::string& output, const FileCreateResult& saved);
 
 // Writes to standard output; one line and kExitFailure when that fails.
 int WriteStandardOutput(const QString& command, std::string_view text);

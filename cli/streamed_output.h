@@ -1,13 +1,16 @@
 #pragma once
 // Output written as it is made, so that a command whose output has no bound in size (decode)
-// keeps little of it in memory: to standard output, or to a file of its own (beside OUT where
-// that folder takes new files, else in the temporary folder) that is saved as OUT once everything
-// is written, as every other output is saved: whole, never over an existing file without --force,
-// keeping what an existing file is. An output never finished leaves no file behind.
+// keeps little of it in memory: to standard output, or into the new file that is saved as OUT
+// once everything is written (see StreamedSave), as every other output is saved: whole, never
+// over an existing file without --force, keeping what an existing file is. An output never
+// finished leaves no file behind.
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/streamed_save.h"
 
 namespace kvx::cli {
 
@@ -19,7 +22,7 @@ class StreamedOutput {
   StreamedOutput(const StreamedOutput&) = delete;
   StreamedOutput& operator=(const StreamedOutput&) = delete;
 
-  // Makes the new file beside OUT (nothing for standard output). Prints one line and returns
+  // Makes the new file for OUT (nothing for standard output). Prints one line and returns
   // false when it cannot.
   bool Open();
   // Buffered; false once a write has failed (the failure is reported by Finish).
@@ -30,13 +33,11 @@ class StreamedOutput {
 
  private:
   bool Drain();
-  void Discard();
 
   QString command_;
   std::string path_;
   bool force_;
-  std::string temporary_;  // the new file, until it is in place
-  int fd_ = 1;
+  std::optional<StreamedSave> save_;
   std::string buffer_;
   bool failed_ = false;
 };

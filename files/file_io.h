@@ -43,19 +43,23 @@ struct FileWriteResult {
 };
 
 // Saves `bytes` as the file at `path`, keeping what the file is: a symbolic link is followed and
-// its target saved; an existing file keeps its mode, owner and group, and is never more readable
-// than it was, even for a moment.
+// its target saved; an existing file keeps its mode, owner, group, ACL and extended attributes,
+// and is never more readable than it was, even for a moment.
 //
 // Normally the bytes go to a new file beside the target (same folder, so that the rename cannot
-// cross file systems), made with the old file's owner, group and mode (a new name gets what a
-// plain create gives: 0666 less the umask), flushed to disk, and renamed over the old one. Until
-// the rename an existing file stays as it was; after a failure no temporary file is left behind.
+// cross file systems), given the old file's owner, group, mode, ACL and attributes before a byte
+// is written (a new name gets what a plain create gives: 0666 less the umask, and the folder's
+// default ACL), flushed to disk, and renamed over the old one. Until the rename an existing file
+// stays as it was. The new file is unnamed until it is whole where the file system allows it
+// (O_TMPFILE), so that even a save that is killed leaves nothing behind; elsewhere it is named
+// "NAME.XXXXXX", and removed after a failure.
 //
 // An existing regular file is rewritten in place instead where a new file would not be the same
 // file: when it has other hard links, when the folder takes no new file from us, or when a new
-// file could not carry its owner or group. In place the room for the new bytes is reserved first
-// and the old bytes are put back if writing fails, so that a full disk costs nothing; the length
-// is cut last.
+// file could not carry what the old one is (its owner or group, or an ACL or attribute that we
+// may not read or set). In place, writers wait for each other, the room for the new bytes is
+// reserved first and the old bytes are put back if writing fails, so that a full disk costs
+// nothing; the length is cut last (see WriteInPlace).
 //
 // SIGINT and SIGTERM wait until the file is whole (see StopSignalHold). The folder is flushed
 // after a rename as far as it can be; one we may not read does not turn a save into a failure.
@@ -74,9 +78,8 @@ struct FileCreateResult {
 };
 
 // Like WriteCaptureFile, but never replaces anything (and never writes in place): the flushed
-// new file is hard-linked into place, which fails when a file of that name appears meanwhile,
-// however late. On a file system without hard links the name is checked just before the rename
-// instead.
+// new file is linked into place, which fails when a file of that name appears meanwhile, however
+// late. On a file system without hard links the name is checked just before the rename instead.
 FileCreateResult CreateCaptureFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The same with the low-level write call supplied, so that tests can make writes fail part way

@@ -32,6 +32,8 @@ StopSignalHold::StopSignalHold() : lock_(holdMutex) {
     ::sigaction(kStopSignals[i], &note, &previousActions[i]);
 }
 
+bool StopSignalHold::Noted() { return heldSignals.load() != 0; }
+
 StopSignalHold::~StopSignalHold() {
   if (--holdDepth > 0) return;
   for (std::size_t i = 0; i < kStopSignals.size(); ++i)

@@ -17,6 +17,10 @@ class StopSignalHold {
   StopSignalHold(const StopSignalHold&) = delete;
   StopSignalHold& operator=(const StopSignalHold&) = delete;
 
+  // Whether a stop signal has come while held: work that has not begun writing yet (a wait for
+  // another writer) may give up at once and let it take effect.
+  static bool Noted();
+
  private:
   std::unique_lock<std::recursive_mutex> lock_;
 };

@@ -410,27 +410,26 @@ TEST_F(CliDecode, AnUpperDecoderFailingKeepsSpiAsSigrokCliDoes) {
   EXPECT_EQ(ourSpi, theirSpi);
 }
 
-// The output file is written beside its place and put there whole at the end: a decode that
-// is interrupted leaves neither the file nor a part of it.
+// The output is written into a new file beside its place, unnamed where the file system allows
+// it, and put there whole at the end: a decode that is interrupted leaves neither the file nor a
+// part of it, nor any other file.
 TEST_F(CliDecode, AnInterruptedDecodeLeavesNoFile) {
   Header header;
   header.count = 0;  // the count of a file this large does not fit its field
   const std::string file = Put("random.kvx", CaptureFile(header, RandomSamples(1048576, 5)));
   Process process = Spawn({"decode", file, "-P", "timing:data=ch1", "-o", Path("out.txt")});
-  const auto written = [&] {
-    for (const auto& entry : fs::directory_iterator(dir_))
-      if (entry.path().filename().string().starts_with(".korvex-")) return true;
-    return false;
-  };
-  // The new file appears when decoding starts, long before the million samples are decoded.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!written() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(written());
+  // The new file is there when decoding starts, long before the million samples are decoded.
+  ASSERT_TRUE(WaitForOpenFile(
+      process.pid,
+      [&](const std::string& open) {
+        return open.rfind(dir_.string() + "/", 0) == 0 && open != file;
+      },
+      std::chrono::minutes(1)));
   ::kill(process.pid, SIGINT);
   EXPECT_EQ(Wait(process.pid), -1) << "ended by the signal";
-  EXPECT_FALSE(written());
-  EXPECT_FALSE(fs::exists(Path("out.txt")));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"random.kvx"});
 }
 
 // Output that cannot be written ends the decode at once, from inside the run, with one line.

@@ -2,8 +2,10 @@
 // output that cannot be written fails with the system's reason before any work is done, and one
 // that can is written keeping what the old file was, in place where the folder takes no new
 // file, whole or not at all on a full disk.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -11,7 +13,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 #include <string>
@@ -19,6 +23,7 @@
 
 #include "cli/capture_files.h"
 #include "sim/simulated_device.h"
+#include "support/acl_tools.h"
 #include "support/unprivileged.h"
 
 namespace kvx::testing {
@@ -99,6 +104,17 @@ std::vector<OutputCase> OutputCases(const std::string& capture) {
       {"sr", {"export", capture, "-f", "sr"}},
       {"txt", {"decode", capture, "-P", "uart:rx=ch1"}},
   };
+}
+
+// Every output korvex-cli writes to a file: the ones above, capture -o from the simulated device
+// at `port`, and firmware -o where the build has the firmware.
+std::vector<OutputCase> EveryOutput(const std::string& capture, const std::string& port) {
+  std::vector<OutputCase> cases = OutputCases(capture);
+  cases.push_back({"kvx", {"capture", "--port", port, "-q"}});
+#ifdef KORVEX_PICO_UF2
+  cases.push_back({"uf2", {"firmware"}});
+#endif
+  return cases;
 }
 
 TEST_F(CliOutput, AnOutputThatCannotBeWrittenFailsWithTheSystemsReason) {
@@ -191,6 +207,57 @@ TEST_F(CliOutput, OwnershipModeAndLinksOfAnExistingOutputAreKept) {
             (std::set<std::string>{"first.vcd", "link.vcd", "real.vcd", "second.vcd"}));
 }
 
+// Who may read an output never grows when it is replaced: the new file takes exactly the old
+// one's ACL (none where it had none, whatever the folder's default ACL gives a new file) and its
+// extended attributes.
+TEST_F(CliOutput, AReplacedOutputKeepsItsAclAndAttributes) {
+  if (const std::optional<std::string> why = CannotUseAcls(Path("open"))) GTEST_SKIP() << *why;
+  ASSERT_TRUE(SetAcl("-d -m u:daemon:r", Path("open")));
+  sim::SimulatedDevice device(sim::SimulatorOptions{false, sim::Fault::None});
+  GiveAway(device.DevicePath());
+  struct Old {
+    const char* name;
+    mode_t mode;
+    const char* acl;  // setfacl -m
+    const char* attribute;
+  } olds[] = {
+      {"private", 0600, "u:daemon:rw", "user.korvex.note"},  // group bits become the ACL's mask
+      {"plain", 0640, nullptr, nullptr},
+  };
+  for (const OutputCase& c : EveryOutput(capture_, device.DevicePath())) {
+    for (const Old& old : olds) {
+      const std::string output =
+          PutOwned(std::string("open/") + old.name + "." + c.format, Bytes(10, 'x'), 0600);
+      ASSERT_TRUE(SetAcl("-b", output));  // none, though made in a folder with a default
+      ASSERT_EQ(::chmod(output.c_str(), old.mode), 0);
+      if (old.acl != nullptr) {
+        ASSERT_TRUE(SetAcl(std::string("-m ") + old.acl, output));
+      }
+      if (old.attribute != nullptr) {
+        ASSERT_EQ(::setxattr(output.c_str(), old.attribute, "kept", 4, 0), 0);
+      }
+      const std::string acl = AclText(output);
+      const struct stat before = Stat(output);
+
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.end(), {"-o", output, "--force"});
+      const Outcome outcome = Unprivileged(arguments);
+      if (outcome.err.find("setpriv") != std::string::npos)
+        GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
+      ASSERT_EQ(outcome.exitCode, 0) << output << ": " << outcome.err;
+      const struct stat after = Stat(output);
+      EXPECT_NE(Contents(output), std::string(10, 'x')) << output;
+      EXPECT_NE(after.st_ino, before.st_ino) << output << ": not replaced";
+      EXPECT_EQ(AclText(output), acl) << output;
+      EXPECT_EQ(after.st_mode, before.st_mode) << output;
+      EXPECT_EQ(after.st_uid, kUnprivilegedId) << output;
+      if (old.attribute != nullptr) {
+        EXPECT_EQ(Attribute(output, old.attribute), "kept") << output;
+      }
+    }
+  }
+}
+
 TEST_F(CliOutput, AFullDiskLeavesNoFileAndCostsTheOldOneNothing) {
   fs::create_directory(dir_ / "disk");
   if (const std::optional<std::string> why = MountSmallDisk(dir_ / "disk", 64 * 1024))
@@ -203,42 +270,213 @@ TEST_F(CliOutput, AFullDiskLeavesNoFileAndCostsTheOldOneNothing) {
   Put("disk/filler", Bytes(space.f_bavail * space.f_frsize - 2 * 4096, 0));
 
   // A new file, the old one replaced, the old one rewritten in place (the folder takes no new
-  // file): the CSV of 32768 samples fits in none of them.
+  // file): neither the CSV of 32768 samples nor their decoded annotations, written as they are
+  // decoded, fit in any of them; each says so in the system's words.
   struct Case { const char* output; mode_t folder; bool force; } cases[] = {
       {"disk/new.csv", 0777, false},
       {"disk/kept.csv", 0777, true},
       {"disk/kept.csv", 0555, true},
   };
-  for (const Case& c : cases) {
-    fs::permissions(dir_ / "disk", fs::perms(c.folder));
-    std::vector<std::string> arguments{"export", big, "-f", "csv", "-o", Path(c.output)};
-    if (c.force) arguments.push_back("--force");
-    const Outcome outcome = Unprivileged(arguments);
-    if (outcome.err.find("setpriv") != std::string::npos)
-      GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
-    EXPECT_EQ(outcome.exitCode, 1) << c.output;
-    EXPECT_EQ(outcome.err, "korvex-cli: export: cannot write " + Path(c.output) +
-                               ": No space left on device\n");
-    EXPECT_EQ(Contents(kept), std::string(3000, 'k')) << c.output;
-    EXPECT_EQ(Names("disk"), (std::set<std::string>{"filler", "kept.csv"})) << c.output;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"export", big, "-f", "csv"},
+        std::vector<std::string>{"decode", big, "-P", "timing:data=ch1"}}) {
+    for (const Case& c : cases) {
+      fs::permissions(dir_ / "disk", fs::perms(c.folder));
+      std::vector<std::string> arguments = command;
+      arguments.insert(arguments.end(), {"-o", Path(c.output)});
+      if (c.force) arguments.push_back("--force");
+      const Outcome outcome = Unprivileged(arguments);
+      if (outcome.err.find("setpriv") != std::string::npos)
+        GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
+      EXPECT_EQ(outcome.exitCode, 1) << command[0] << " " << c.output;
+      EXPECT_EQ(outcome.err, "korvex-cli: " + command[0] + ": cannot write " + Path(c.output) +
+                                 ": No space left on device\n");
+      EXPECT_EQ(Contents(kept), std::string(3000, 'k')) << command[0] << " " << c.output;
+      EXPECT_EQ(Names("disk"), (std::set<std::string>{"filler", "kept.csv"}))
+          << command[0] << " " << c.output;
+    }
+  }
+}
+
+// A link another user planted in a sticky folder that everyone may write is not followed, as the
+// kernel would not follow it with fs.protected_symlinks on: the file it points at, which that
+// user could not write, stays as it was.
+TEST_F(CliOutput, ALinkPlantedInASharedFolderIsNotFollowed) {
+  fs::create_directory(dir_ / "shared");
+  fs::permissions(dir_ / "shared", fs::perms(01777));
+  fs::create_directory(dir_ / "private");
+  const std::string secret = Put("private/cfg", Bytes{'s', 'e', 'c', 'r', 'e', 't'});
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const std::string planted = Path("shared/report.csv");
+  fs::create_symlink(secret, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+
+  for (const OutputCase& c : OutputCases(capture_)) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", planted, "--force"});
+    const Outcome outcome = Cli(arguments);
+    EXPECT_EQ(outcome.exitCode, 1) << c.format;
+    EXPECT_EQ(outcome.err, "korvex-cli: " + arguments[0] + ": cannot write " + planted +
+                               ": Permission denied\n");
+    EXPECT_EQ(Contents(secret), "secret") << c.format;
+  }
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(Names("shared"), std::set<std::string>{"report.csv"});
+}
+
+// korvex-cli rewriting a file in place waits for another writer's lock on it: it writes its
+// whole output once the lock is given up, ends at once on a stop signal while it waits (nothing
+// written yet), and gives up with the reason when the lock is held too long.
+TEST_F(CliOutput, AnOutputLockedByAnotherWriterIsWaitedFor) {
+  const std::string output = Put("open/out.csv", Bytes(100, 'o'));
+  ASSERT_EQ(::link(output.c_str(), Path("open/again.csv").c_str()), 0);  // so rewritten in place
+  const Outcome reference = Cli({"export", capture_, "-f", "csv", "-o", "-"});
+  ASSERT_EQ(reference.exitCode, 0);
+  const std::vector<std::string> arguments{"export", capture_, "-f", "csv", "-o", output,
+                                           "--force"};
+  const auto lock = [&] {
+    UniqueFd file(::open(output.c_str(), O_RDWR | O_CLOEXEC));
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    EXPECT_EQ(::fcntl(file.Get(), F_OFD_SETLK, &whole), 0);
+    return file;
+  };
+  const auto atItsTurn = [&](pid_t pid) {
+    return WaitForOpenFile(pid, [&](const std::string& file) { return file == output; }, 30s);
+  };
+
+  {
+    UniqueFd held = lock();
+    Process writer = Spawn(arguments);
+    ASSERT_TRUE(atItsTurn(writer.pid));
+    std::this_thread::sleep_for(300ms);  // time to write, unless it waits
+    EXPECT_EQ(::waitpid(writer.pid, nullptr, WNOHANG), 0) << "it did not wait";
+    EXPECT_EQ(Contents(output), std::string(100, 'o'));
+    held.Reset();
+    EXPECT_EQ(Wait(writer.pid), 0);
+    EXPECT_EQ(Contents(output), reference.out);
+  }
+  {
+    UniqueFd held = lock();
+    Process writer = Spawn(arguments);
+    ASSERT_TRUE(atItsTurn(writer.pid));
+    ::kill(writer.pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer.pid, &status, 0), writer.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  }
+  {
+    UniqueFd held = lock();
+    Put("open/out.csv", Bytes(100, 'o'));
+    const Outcome outcome = Cli(arguments);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "korvex-cli: export: cannot write " + output +
+                               ": Resource temporarily unavailable (another program is writing "
+                               "it)\n");
+    EXPECT_EQ(Contents(output), std::string(100, 'o'));
+  }
+}
+
+// A save killed at any moment leaves nothing behind on a file system that makes unnamed files (a
+// small tmpfs): the output is the old file or the new one, whole, and nothing else is there. A
+// file rewritten in place (it has two names) may be left half written, but never shows zeros
+// that were never written. The moments are random; a failure names the seed that chose them.
+TEST_F(CliOutput, ASaveKilledAtAnyMomentLeavesNothingBehind) {
+  fs::create_directory(dir_ / "disk");
+  if (const std::optional<std::string> why = MountSmallDisk(dir_ / "disk", 256 << 20))
+    GTEST_SKIP() << *why << "; the killed saves are not tried";
+  const SmallDiskMount unmount{dir_ / "disk"};
+  Header large;
+  large.count = 0;  // the count of a file this large does not fit its field
+  const std::string big = Put("big.kvx", CaptureFile(large, RandomSamples(262144, 7)));
+  const std::string small = Put("small.kvx", CaptureFile(large, RandomSamples(16384, 8)));
+  struct Command {
+    const char* output;
+    std::vector<std::string> arguments;
+  } commands[] = {
+      {"out.csv", {"export", big, "-f", "csv"}},
+      {"out.txt", {"decode", small, "-P", "timing:data=ch1"}},
+  };
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  const std::string old(3000, 'k');
+  for (const Command& c : commands) {
+    const std::string output = Path(std::string("disk/") + c.output);
+    const std::string again = output + ".again";
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", output, "--force"});
+    // What it writes, and how long it takes, when nothing stops it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Cli(arguments).exitCode, 0) << c.output;
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    const std::string whole = Contents(output);
+    std::uniform_int_distribution<long> moment(0, took.count());
+    for (const bool inPlace : {false, true}) {
+      for (int run = 0; run < 5; ++run) {
+        for (const auto& entry : fs::directory_iterator(dir_ / "disk")) fs::remove(entry.path());
+        std::ofstream(output, std::ios::binary) << old;
+        if (inPlace) fs::create_hard_link(output, again);
+        Process writer = Spawn(arguments);
+        ASSERT_GT(writer.pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(writer.pid, SIGKILL);
+        Wait(writer.pid);
+        const std::string now = Contents(output);
+        const std::string what = std::string(c.output) + (inPlace ? " in place" : "") +
+                                 ", seed " + std::to_string(seed);
+        if (inPlace) {
+          EXPECT_EQ(Names("disk"), (std::set<std::string>{c.output, c.output + std::string(".again")}))
+              << what;
+          EXPECT_EQ(now.find('\0'), std::string::npos) << what;
+          EXPECT_EQ(Contents(again), now) << what;
+        } else {
+          EXPECT_EQ(Names("disk"), std::set<std::string>{c.output}) << what;
+          EXPECT_TRUE(now == old || now == whole) << what << ": " << now.size() << " bytes";
+        }
+      }
+    }
   }
 }
 
 // capture -o against the simulator, each run as the unprivileged user.
 TEST_F(CliOutput, CaptureWritesInPlaceWhereItMayAndDoesNotStartWhereItCannot) {
-  // A capture that cannot be saved is never taken: the device hears nothing.
+  // A capture that cannot be saved is never taken: the device hears nothing. A file nobody may
+  // change (chattr +i), or only add to (chattr +a), is refused as its writing would be.
   sim::SimulatedDevice device(sim::SimulatorOptions{false, sim::Fault::None});
   GiveAway(device.DevicePath());
+  const std::string immutable = PutOwned("open/immutable.kvx", Bytes(100, 'i'), 0644);
+  const std::string appendOnly = PutOwned("open/append-only.kvx", Bytes(100, 'a'), 0644);
+  const bool flagged = CommandOutput("chattr +i " + ShellQuoted(immutable)) &&
+                       CommandOutput("chattr +a " + ShellQuoted(appendOnly));
+  struct Unflag {  // so that the folder can be removed, whatever happens
+    std::string Files;
+    ~Unflag() { CommandOutput("chattr -i -a " + Files); }
+  } unflag{ShellQuoted(immutable) + " " + ShellQuoted(appendOnly)};
   Lock();
-  const std::string refused = Path("locked/run.kvx");
-  const Outcome notStarted =
-      Unprivileged({"capture", "--port", device.DevicePath(), "-o", refused});
-  if (notStarted.err.find("setpriv") != std::string::npos)
-    GTEST_SKIP() << CannotDropPrivilegesText() << ": " << notStarted.err;
-  EXPECT_EQ(notStarted.exitCode, 1);
-  EXPECT_EQ(notStarted.err, "korvex-cli: capture: cannot write " + refused + ": Permission denied\n");
+  struct Refused { std::string output; const char* reason; } refusals[] = {
+      {Path("locked/run.kvx"), "Permission denied"},
+      {immutable, "Operation not permitted"},
+      {appendOnly, "Operation not permitted"},
+  };
+  for (const Refused& r : refusals) {
+    if (r.output != refusals[0].output && !flagged) {
+      ADD_FAILURE() << "chattr could not mark " << r.output;  // e2fsprogs, from scripts/setup
+      continue;
+    }
+    const Outcome notStarted =
+        Unprivileged({"capture", "--port", device.DevicePath(), "--force", "-o", r.output});
+    if (notStarted.err.find("setpriv") != std::string::npos)
+      GTEST_SKIP() << CannotDropPrivilegesText() << ": " << notStarted.err;
+    EXPECT_EQ(notStarted.exitCode, 1) << r.output;
+    EXPECT_EQ(notStarted.err,
+              "korvex-cli: capture: cannot write " + r.output + ": " + r.reason + "\n");
+  }
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(device.ReceivedBytes().empty());
+  EXPECT_EQ(Contents(immutable), std::string(100, 'i'));
+  EXPECT_EQ(Contents(appendOnly), std::string(100, 'a'));
 
   // The simulator as a user runs it, its terminal reached through the link it makes.
   fs::create_directory(dir_ / "dev");

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -100,6 +102,23 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const SpawnOptions
   }
   outcome.exitCode = Wait(process.pid);
   return outcome;
+}
+
+bool WaitForOpenFile(pid_t pid, const std::function<bool(const std::string&)>& which,
+                     std::chrono::milliseconds patience) {
+  namespace fs = std::filesystem;
+  const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  do {
+    std::error_code ended;  // the process, or one of its descriptors, went meanwhile
+    for (const auto& entry : fs::directory_iterator(descriptors, ended)) {
+      const fs::path file = fs::read_symlink(entry.path(), ended);
+      if (!ended && which(file.string())) return true;
+    }
+    if (!fs::exists(descriptors)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 bool OnPath(const std::string& name) {

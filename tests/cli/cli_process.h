@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct Outcome {
 // Runs to the end; standard output and error are read side by side, so that neither can fill
 // its pipe and stall the child.
 Outcome RunProgram(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
+
+// Waits until the process has a file open whose path (as /proc shows it: an unnamed file as
+// "FOLDER/#INODE (deleted)") satisfies `which`, or has ended, or `patience` has passed; whether
+// it had one.
+bool WaitForOpenFile(pid_t pid, const std::function<bool(const std::string&)>& which,
+                     std::chrono::milliseconds patience);
 
 // Whether a program of that name is on PATH.
 bool OnPath(const std::string& name);

@@ -1,7 +1,9 @@
 #include "files/file_io.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -248,6 +250,46 @@ TEST_F(FileIoTest, AStopSignalDuringASaveWaitsForTheFileToBeWhole) {
       EXPECT_EQ(Contents(Path("other.kvx")), image);
     }
   }
+}
+
+// Where no unnamed file can be had (here /proc is hidden, through which an unnamed file gets its
+// name), a save writes a named new file beside the target instead, and leaves none behind
+// whether it goes through or fails. The child hides /proc in a mount namespace of its own.
+TEST_F(FileIoTest, WithoutUnnamedFilesANamedNewFileIsWrittenAndNeverLeft) {
+  const Bytes old = Pattern(300, 1);
+  const Bytes image = Pattern(1038, 2);
+  Put(Path("run.kvx"), old);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("korvex-test", "/proc", "tmpfs", 0, nullptr) != 0)
+      ::_exit(77);
+    int failures = 0;
+    std::set<std::string> whileWriting;
+    const WriteCall watched = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+      whileWriting = Names();
+      return ::write(fd, data, size);
+    };
+    if (WriteCaptureFile(Path("run.kvx"), Pattern(20, 3), FailingAfter(10, EIO))) failures |= 1;
+    if (Names() != std::set<std::string>{"run.kvx"}) failures |= 2;
+    if (!WriteCaptureFile(Path("run.kvx"), image, watched)) failures |= 4;
+    if (whileWriting.size() != 2) failures |= 8;  // the old file and the named new one
+    if (CreateCaptureFile(Path("new.kvx"), image).Status != FileCreateStatus::Created)
+      failures |= 16;
+    ::_exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot hide /proc in a mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a failed save reported success, 2: it left a file, "
+                                       "4: the save failed, 8: no named new file was written, "
+                                       "16: the new file was not created";
+  EXPECT_EQ(Contents(Path("run.kvx")), image);
+  EXPECT_EQ(Contents(Path("new.kvx")), image);
+  EXPECT_EQ(Names(), (std::set<std::string>{"new.kvx", "run.kvx"}));
 }
 
 TEST_F(FileIoTest, SaveFailsCleanlyWhereNoFileCanBe) {

@@ -1,12 +1,16 @@
 // Save and Save As: the name rule, the file written, the question before replacing a file, and
 // failures that leave an existing file exactly as it was.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
+#include "cli/cli_process.h"
 #include "files/file_commands_support.h"
 
 namespace kvx {
@@ -216,6 +220,48 @@ TEST_F(FileCommandsTest, FailedWriteLeavesTheOldFile) {
   f.ui.MessageAnswers.push_back(mbOK);
   Save(path);
   EXPECT_EQ(ReadBytes(path).size(), 5014u);
+}
+
+// Two writers of a file rewritten in place (it has two names) take turns, so that it ends as one
+// writer's whole output: the window's Save, slowed half way through its write, holds the file
+// until it is whole, while korvex-cli, started then to write the other name, waits for it and
+// then writes all of its own. Without turns the file would end as korvex-cli's bytes followed by
+// the tail of the window's, or the other way round.
+TEST_F(FileCommandsTest, ASaveInPlaceAndKorvexCliTakeTurns) {
+  f.ShowCapture(Ramp(30000));
+  const QString path = Put("run.kvx", Bytes(100, 'o'));
+  const QString other = Path("other.kvx");
+  ASSERT_EQ(::link(path.toStdString().c_str(), other.toStdString().c_str()), 0);
+  const QString input = Put("input.kvx", HandMadeCapture{1024, 0, 0, {}, 0, Ramp(1024)}.File());
+  const testing::Outcome reference =
+      testing::RunProgram({"export", input.toStdString(), "-f", "csv", "-o", "-"});
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+
+  testing::Process second;
+  bool waited = false;
+  f.form->CaptureFileWrite = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+    if (second.pid > 0) return ::write(fd, data, size);
+    const ssize_t half = ::write(fd, data, size / 2);
+    second = testing::Spawn({"export", input.toStdString(), "-f", "csv", "-o",
+                             other.toStdString(), "--force"});
+    // korvex-cli has the file open where it rewrites it: it is at its turn.
+    const bool reached = testing::WaitForOpenFile(
+        second.pid, [&](const std::string& file) { return file == other.toStdString(); },
+        std::chrono::seconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // time to write, unless it waits
+    waited = reached && ::waitpid(second.pid, nullptr, WNOHANG) == 0;
+    return half;
+  };
+  f.ui.MessageAnswers.push_back(mbOK);  // replace it
+  Save(path);
+  ASSERT_GT(second.pid, 0);
+  EXPECT_TRUE(waited) << "korvex-cli did not wait for the window's save";
+  EXPECT_EQ(testing::Wait(second.pid), 0);
+  EXPECT_EQ(f.ui.Messages.size(), 1u);  // the question only: saved
+  EXPECT_EQ(f.form->CurrentFileName, path);
+  const Bytes written = ReadBytes(path);
+  EXPECT_EQ(std::string(written.begin(), written.end()), reference.out);
+  EXPECT_EQ(ReadBytes(other), written);
 }
 
 TEST_F(FileCommandsTest, SaveIntoAMissingFolderOrOverAFolderFails) {

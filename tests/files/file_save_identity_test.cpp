@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/file_commands_support.h"
+#include "support/acl_tools.h"
 #include "support/unprivileged.h"
 
 namespace kvx {
@@ -122,6 +123,62 @@ TEST_F(SaveIdentity, AFileKeepsItsModeOwnerAndGroup) {
   EXPECT_EQ(Names(), (QStringList{"private.kvx", "read-only.kvx", "roots.kvx", "shared.kvx"}));
 }
 
+// Who may read a file never grows through a save: a new file takes exactly the old one's ACL
+// (none where it had none, whatever the folder's default ACL gives a new file) and its extended
+// attributes. One that only a privileged user may set cannot be given to a new file, so that file
+// is rewritten in place, which keeps it.
+TEST_F(SaveIdentity, AFileKeepsItsAclAndAttributes) {
+  if (const std::optional<std::string> why = testing::CannotUseAcls(dir.path().toStdString()))
+    GTEST_SKIP() << *why;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+  const std::string shared = Path("shared").toStdString();
+  ASSERT_EQ(::chown(shared.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  ASSERT_TRUE(testing::SetAcl("-d -m u:daemon:r", shared));  // what a new file there would get
+
+  struct Case {
+    const char* name;
+    mode_t mode;
+    const char* acl;        // setfacl -m
+    const char* attribute;  // set to "kept"
+    bool replaced;          // a new file, not the old one rewritten in place
+  } cases[] = {
+      {"private.kvx", 0600, "u:daemon:rw", nullptr, true},  // group bits become the ACL's mask
+      {"shared/plain.kvx", 0640, nullptr, nullptr, true},
+      {"noted.kvx", 0644, nullptr, "user.korvex.note", true},
+      {"sealed.kvx", 0600, nullptr, "security.korvex", false},
+  };
+  const Bytes old = HandMadeCapture{1024, 0, 0, {}, 0, Ramp(100, 7)}.File();
+  for (const Case& c : cases) {
+    const QString path = Put(c.name, old);
+    const std::string native = path.toStdString();
+    ASSERT_TRUE(testing::SetAcl("-b", native));  // none, though made in a folder with a default
+    ASSERT_EQ(::chown(native.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    ASSERT_EQ(::chmod(native.c_str(), c.mode), 0);
+    if (c.acl != nullptr) {
+      ASSERT_TRUE(testing::SetAcl(std::string("-m ") + c.acl, native));
+    }
+    if (c.attribute != nullptr) {
+      ASSERT_EQ(::setxattr(native.c_str(), c.attribute, "kept", 4, 0), 0) << c.attribute;
+    }
+    const std::string acl = testing::AclText(native);
+    const struct stat before = Stat(path);
+
+    if (!SaveUnprivileged(path, true)) GTEST_SKIP() << testing::CannotDropPrivilegesText();
+    const struct stat after = Stat(path);
+    EXPECT_EQ(ReadBytes(path), expected_) << c.name;
+    EXPECT_EQ(testing::AclText(native), acl) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(after.st_uid, kUnprivilegedId) << c.name;
+    EXPECT_EQ(after.st_gid, kUnprivilegedId) << c.name;
+    if (c.attribute != nullptr) {
+      EXPECT_EQ(testing::Attribute(native, c.attribute), "kept") << c.name;
+    }
+    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << c.name;
+  }
+  EXPECT_EQ(Names(), (QStringList{"noted.kvx", "private.kvx", "sealed.kvx", "shared"}));
+  EXPECT_EQ(QDir(Path("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{"plain.kvx"});
+}
+
 TEST_F(SaveIdentity, LinksAreFollowedAndKept) {
   const Bytes old = HandMadeCapture{1024, 0, 0, {}, 0, Ramp(50, 3)}.File();
   ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
@@ -168,6 +225,28 @@ TEST_F(SaveIdentity, LinksAreFollowedAndKept) {
   EXPECT_EQ(Stat(second).st_nlink, 2u);
   EXPECT_EQ(Names(), (QStringList{"chain.kvx", "dangling.kvx", "elsewhere", "far-link.kvx",
                                   "first.kvx", "link.kvx", "made.kvx", "real.kvx", "second.kvx"}));
+}
+
+// A link another user planted in a sticky folder that everyone may write is not followed, as the
+// kernel would not follow it with fs.protected_symlinks on; the save fails as any other does.
+TEST_F(SaveIdentity, ALinkPlantedInASharedFolderIsNotFollowed) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+  ASSERT_EQ(::chmod(Path("shared").toStdString().c_str(), 01777), 0);
+  const Bytes secret{'s', 'e', 'c', 'r', 'e', 't'};
+  const QString target = Put("cfg", secret);
+  const std::string planted = Path("shared/report.kvx").toStdString();
+  ASSERT_EQ(::symlink(target.toStdString().c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+
+  const QString title = f.form->windowTitle();
+  f.ui.MessageAnswers.push_back(mbOK);  // "File already exists. Override?"
+  Save(Path("shared/report.kvx"));
+  ASSERT_EQ(f.ui.Messages.size(), 2u);
+  EXPECT_EQ(f.ui.Messages[1].Caption, "File Error");
+  EXPECT_EQ(f.ui.Messages[1].Text, "IO error.");
+  EXPECT_EQ(f.form->windowTitle(), title);
+  EXPECT_EQ(ReadBytes(target), secret);
+  EXPECT_TRUE(QFileInfo(Path("shared/report.kvx")).isSymLink());
 }
 
 // A small file system of its own, filled so that the old file fits and the new one does not.
