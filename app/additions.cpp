@@ -4,8 +4,8 @@
 
 #include "app/form_window_view.h"
 #include "app/sdimain.h"
-#include "decode/decode_window.h"
-#include "decode/remembered_decoders.h"
+#include "decode_window/decode_window.h"
+#include "decode_window/remembered_decoders.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
 #include "view/diagram_navigation.h"

@@ -17,8 +17,9 @@
 #include "app/form_view.h"
 #include "app/sdimain.h"
 #include "decode/composed_signals.h"
-#include "decode/decode_window.h"
-#include "decode/remembered_decoders.h"
+#include "decode_window/decode_session.h"
+#include "decode_window/decode_window.h"
+#include "decode_window/remembered_decoders.h"
 #include "platform/paint_box.h"
 #include "platform/scripted_ui_services.h"
 #include "worst_case.h"
@@ -59,7 +60,7 @@ struct Window {
   // Runs the list and waits for its boxes to be drawn.
   bool RunToBoxes() {
     bool drawn = false;
-    const auto connection = QObject::connect(decode, &decode::DecodeWindow::ResultsChanged,
+    const auto connection = QObject::connect(&decode->Session(), &decode::DecodeSession::ResultsChanged,
                                              [&] { drawn = !decode->Results()->Empty(); });
     decode->Run();
     while (!drawn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -1,4 +1,4 @@
-#include "decode/search_bar.h"
+#include "decode_window/search_bar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

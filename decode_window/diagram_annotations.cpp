@@ -1,17 +1,18 @@
-#include "decode/diagram_annotations.h"
+#include "decode_window/diagram_annotations.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <map>
 
-#include "app/form_view.h"
 #include "cursors/readouts.h"
-#include "decode/decode_window.h"
+#include "decode_window/decode_session.h"
 #include "platform/canvas.h"
 
 namespace kvx::decode {
@@ -57,23 +58,34 @@ TColor AnnotationColor(std::string_view classId, TColor background) {
   return Rgb(colour.red(), colour.green(), colour.blue());
 }
 
-DiagramAnnotations::DiagramAnnotations(FormView& view, DecodeWindow& window)
-    : QObject(&window), view_(view), window_(window) {
-  connect(&window_, &DecodeWindow::ResultsChanged, this, &DiagramAnnotations::Rebuild);
-  connect(&window_, &DecodeWindow::ShownChanged, this, &DiagramAnnotations::Rebuild);
+DiagramAnnotations::DiagramAnnotations(DecodeSession& session)
+    : QObject(&session), session_(session), view_(session.View()), diagram_(&view_.Diagram()) {
+  connect(&session_, &DecodeSession::ResultsChanged, this, &DiagramAnnotations::Rebuild);
+  connect(&session_, &DecodeSession::ShownChanged, this, &DiagramAnnotations::Rebuild);
+  diagram_->installEventFilter(this);
+}
+
+bool DiagramAnnotations::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == diagram_ && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton)
+      if (const std::optional<std::size_t> i = AnnotationAt(press->position().toPoint()))
+        emit Pressed(*i);
+  }
+  return false;
 }
 
 void DiagramAnnotations::Rebuild() {
-  store_ = window_.Results();
+  store_ = session_.Results();
   rows_.clear();
   layout_.clear();
   highlight_.reset();
-  const std::vector<DecoderEntry>& ran = window_.RanDecoders();
-  const auto& names = window_.RanNames();
+  const std::vector<DecoderEntry>& ran = session_.RanDecoders();
+  const auto& names = session_.RanNames();
   for (std::size_t e = 0; e < ran.size() && e < names.size(); ++e) {
     if (!ran[e].Shown) continue;
-    const DecoderInfo* bottom = window_.Info(ran[e].Decoder.Id);
-    const DecoderInfo* upper = ran[e].Upper ? window_.Info(ran[e].Upper->Id) : nullptr;
+    const DecoderInfo* bottom = session_.Info(ran[e].Decoder.Id);
+    const DecoderInfo* upper = ran[e].Upper ? session_.Info(ran[e].Upper->Id) : nullptr;
     if (bottom == nullptr) continue;
     for (DrawnRow& row : DrawnRows(ran[e], names[e], *bottom, upper)) rows_.push_back(row);
   }

@@ -1,4 +1,4 @@
-#include "decode/annotation_table.h"
+#include "decode_window/annotation_table.h"
 
 #include <QLocale>
 #include <limits>

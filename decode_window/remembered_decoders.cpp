@@ -1,4 +1,4 @@
-#include "decode/remembered_decoders.h"
+#include "decode_window/remembered_decoders.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "decode/decode_job.h"
+#include "decode_window/decode_job.h"
 
 #include <mutex>
 #include <thread>

@@ -6,18 +6,19 @@
 // nothing, and sets no painter, while nothing is ticked.
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/form_view.h"
 #include "decode/annotation_layout.h"
 #include "decode/annotation_store.h"
 #include "decode/drawn_rows.h"
 #include "view/color.h"
 #include "view/diagram_geometry.h"
-
-#include "app/form_view.h"
 
 namespace kvx {
 class Canvas;
@@ -25,12 +26,12 @@ class Canvas;
 
 namespace kvx::decode {
 
-class DecodeWindow;
+class DecodeSession;
 
 class DiagramAnnotations : public QObject {
   Q_OBJECT
  public:
-  DiagramAnnotations(FormView& view, DecodeWindow& window);
+  explicit DiagramAnnotations(DecodeSession& session);
 
   // The annotation (an index into the results) whose box or mark is at a paint-box point.
   std::optional<std::size_t> AnnotationAt(QPoint point) const;
@@ -47,14 +48,25 @@ class DiagramAnnotations : public QObject {
   // The paint-box rectangle of stripe `row` of Rows(), between the levels of its channel.
   Rect Band(std::size_t row) const;
 
+ signals:
+  // A left press on the diagram over an annotation's box or mark; the diagram's own handlers
+  // go on as always.
+  void Pressed(std::size_t annotation);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Rebuild();
   void PublishMarks();
   void Paint(Canvas& canvas) const;
   TColor ClassColor(std::size_t annotation) const;
 
+  DecodeSession& session_;
   FormView& view_;
-  DecodeWindow& window_;
+  // The diagram whose presses are heard, known from the start: the filter also sees events
+  // while the main window is being taken apart, when the view must no longer be asked.
+  QPointer<QWidget> diagram_;
   std::shared_ptr<const AnnotationStore> store_;
   std::vector<DrawnRow> rows_;
   std::vector<LayoutRow> layout_;      // one per drawn row

@@ -10,9 +10,9 @@
 
 #include "app/additions.h"
 #include "decode/composed_signals.h"
-#include "decode/decode_window.h"
-#include "decode/decoder_catalogue.h"
-#include "decode/remembered_decoders.h"
+#include "decode_window/decode_window.h"
+#include "decode_window/decoder_catalogue.h"
+#include "decode_window/remembered_decoders.h"
 #include "support/form_fixture.h"
 
 namespace kvx::decode {
