@@ -53,19 +53,31 @@ void SearchBar::SetResults(std::shared_ptr<const AnnotationStore> results,
   Find();
 }
 
+std::vector<std::uint32_t> SearchBar::ShownMatches(const SearchQuery& query) const {
+  if (results_ == nullptr) return {};
+  std::vector<std::uint32_t> matches = FindMatches(*results_, query);
+  std::erase_if(matches, [this](std::uint32_t i) {
+    return !shown_.contains(std::string(results_->Decoder(i)));
+  });
+  return matches;
+}
+
 void SearchBar::Find() {
   matches_.clear();
   visited_.reset();
   const std::optional<SearchQuery> query = ParseSearch(field_->text().toStdString());
-  if (query && results_ != nullptr) {
-    matches_ = FindMatches(*results_, *query);
-    std::erase_if(matches_, [this](std::uint32_t i) {
-      return !shown_.contains(std::string(results_->Decoder(i)));
-    });
-  }
-  count_->setText(field_->text().isEmpty() ? QString()
+  if (query) matches_ = ShownMatches(*query);
+  QString count = field_->text().isEmpty() ? QString()
                   : matches_.size() == 1   ? QStringLiteral("1 match")
-                                           : QStringLiteral("%1 matches").arg(matches_.size()));
+                                           : QStringLiteral("%1 matches").arg(matches_.size());
+  // A lone letter found in no text may have been meant as the byte: say what that finds.
+  if (query && !query->Byte && query->Text.size() == 1 && matches_.empty()) {
+    const QString letter = field_->text().trimmed();
+    const std::size_t bytes =
+        ShownMatches({static_cast<std::uint8_t>(letter.front().toLatin1()), {}}).size();
+    if (bytes > 0) count += QStringLiteral(" ('%1' finds %2)").arg(letter).arg(bytes);
+  }
+  count_->setText(count);
   previous_->setEnabled(!matches_.empty());
   next_->setEnabled(!matches_.empty());
   emit MatchesChanged();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/annotation_search.h"
 #include "decode/annotation_store.h"
 
 class QLabel;
@@ -44,6 +45,8 @@ class SearchBar : public QWidget {
 
  private:
   void Find();
+  // The matches of a query among the decoders drawn.
+  std::vector<std::uint32_t> ShownMatches(const SearchQuery& query) const;
 
   std::function<std::uint64_t()> middleSample_;
   std::function<void(std::size_t)> go_;

@@ -781,6 +781,63 @@ TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
   EXPECT_EQ(d.Child<QLabel>(w, "SearchCount")->text(), "0 matches");
 }
 
+// A byte value finds the annotations that carry a whole byte, as many as the decoders' byte
+// classes hold of it (UART's data, I2C's address and data), never a data bit whose text is "0"
+// or "1". A letter that finds no text tells what it finds as a byte.
+TEST(DecodeWindow, AByteValueFindsWholeBytesNotBits) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, {0x30, 0x00, 0x31, 0x48, 0x30}, 60);
+  AppendI2cWrite(composer, 6, 7, 10, 0x50, {0x30, 0x01});
+  composer.Hold(100);
+  Install(d.f, composer.Samples(), 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  w->Add();
+  d.Choose(w, QStringLiteral("i2c"));
+  d.SetChannel(w, "scl", 6);
+  d.SetChannel(w, "sda", 7);
+  w->Add();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
+                              kDecodeWaitMs))
+      << d.Status(w).toStdString();
+
+  // What the data classes hold of each byte, as `-A uart=rx-data,i2c=address-write:data-write`
+  // would list them.
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  const auto inDataClasses = [&](std::uint8_t byte) {
+    const std::string hex = QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper().toStdString();
+    int count = 0;
+    for (std::size_t i = 0; i < store->Size(); ++i)
+      if ((store->Class(i) == "rx-data" || store->Class(i) == "address-write" ||
+           store->Class(i) == "data-write") &&
+          store->Text(i, store->TextCount(i) - 1) == hex)
+        ++count;
+    return count;
+  };
+  struct Case {
+    const char* typed;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {{"0x30", 0x30}, {"'0'", 0x30}, {"48", 0x30}, {"0x00", 0x00},
+                        {"0x01", 0x01}, {"0x31", 0x31}, {"0x50", 0x50}};
+  auto* field = d.Child<QLineEdit>(w, "SearchField");
+  auto* count = d.Child<QLabel>(w, "SearchCount");
+  for (const Case& c : cases) {
+    const int expected = inDataClasses(c.byte);
+    ASSERT_GT(expected, 0) << c.typed;
+    field->setText(QLatin1String(c.typed));
+    EXPECT_EQ(count->text().toStdString(),
+              expected == 1 ? "1 match" : std::to_string(expected) + " matches")
+        << c.typed;
+  }
+  field->setText(QStringLiteral("H"));
+  EXPECT_EQ(count->text().toStdString(), "0 matches ('H' finds 1)");
+  field->setText(QStringLiteral("q"));
+  EXPECT_EQ(count->text().toStdString(), "0 matches");
+}
+
 // cc1101 stacked on SPI without its MISO fails (Debian's decoder raises an error it never
 // defined): the window keeps SPI's annotations and marks the decoder with the library's reason.
 TEST(DecodeWindow, AFailingUpperDecoderKeepsWhatWasDecodedAndIsMarked) {
