@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kvx::decode {
 
 namespace {
@@ -14,6 +16,19 @@ constexpr int kIdRole = Qt::UserRole;
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
+
+DecoderChooser::Match DecoderChooser::MatchOf(const QString& text, const QTreeWidgetItem& item) {
+  const QString name = item.text(0);
+  const QString id = item.data(0, kIdRole).toString();
+  if (name.compare(text, Qt::CaseInsensitive) == 0 || id.compare(text, Qt::CaseInsensitive) == 0)
+    return Match::Exact;
+  if (name.startsWith(text, Qt::CaseInsensitive) || id.startsWith(text, Qt::CaseInsensitive))
+    return Match::Start;
+  if (name.contains(text, Qt::CaseInsensitive) || id.contains(text, Qt::CaseInsensitive) ||
+      item.text(1).contains(text, Qt::CaseInsensitive))
+    return Match::Elsewhere;
+  return Match::None;
+}
 
 DecoderChooser::DecoderChooser(QWidget* parent)
     : QWidget(parent), filter_(new QLineEdit), list_(new QTreeWidget) {
@@ -59,12 +74,22 @@ void DecoderChooser::ShowChosen(const std::string& id) {
 }
 
 void DecoderChooser::Filter(const QString& text) {
-  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = list_->topLevelItem(i);
-    item->setHidden(!item->text(0).contains(text, Qt::CaseInsensitive) &&
-                    !item->text(1).contains(text, Qt::CaseInsensitive) &&
-                    !item->data(0, kIdRole).toString().contains(text, Qt::CaseInsensitive));
+  // The best matches first, each group by name; the rest hidden.
+  const QSignalBlocker quiet(list_);
+  QTreeWidgetItem* current = list_->currentItem();
+  std::vector<std::pair<Match, QTreeWidgetItem*>> items;
+  while (list_->topLevelItemCount() > 0) {
+    QTreeWidgetItem* item = list_->takeTopLevelItem(0);
+    items.emplace_back(MatchOf(text, *item), item);
   }
+  std::ranges::stable_sort(items, [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->text(0) < b.second->text(0);
+  });
+  for (const auto& [match, item] : items) {
+    list_->addTopLevelItem(item);
+    item->setHidden(match == Match::None);
+  }
+  list_->setCurrentItem(current);
 }
 
 void DecoderChooser::TakeFirstShown() {

@@ -1,6 +1,8 @@
 #pragma once
 // The Decode window's choice of decoders: the library's decoders of samples by name and
-// description, and a field that filters them; Return in the field takes the first one shown.
+// description, and a field that filters them, the best matches first: the decoder whose id or
+// name is the text typed, then those whose name or id starts with it, then those that mention
+// it elsewhere. Return in the field takes the first one shown.
 #include <QWidget>
 
 #include <string>
@@ -10,6 +12,7 @@
 
 class QLineEdit;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kvx::decode {
 
@@ -32,6 +35,8 @@ class DecoderChooser : public QWidget {
   void Taken();
 
  private:
+  enum class Match { Exact, Start, Elsewhere, None };
+  static Match MatchOf(const QString& text, const QTreeWidgetItem& item);
   void Filter(const QString& text);
   void TakeFirstShown();
 

@@ -161,6 +161,23 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   // Return in the filter takes the first decoder shown.
   QTest::keyClick(d.Child<QLineEdit>(w, "DecoderFilter"), Qt::Key_Return);
   EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toString(), visible.front());
+  // That is the decoder whose id or name is the text typed, then those whose name or id starts
+  // with it, then those that mention it elsewhere; each group by name.
+  struct Typed {
+    const char* text;
+    const char* taken;
+  };
+  for (const Typed& typed : {Typed{"uart", "uart"}, Typed{"SPI", "spi"}, Typed{"i2", "i2c"},
+                             Typed{"ua", "uart"}, Typed{"CAN", "can"}}) {
+    auto* filter = d.Child<QLineEdit>(w, "DecoderFilter");
+    filter->setText(QLatin1String(typed.text));
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toString().toStdString(), typed.taken)
+        << typed.text;
+    EXPECT_FALSE(list->currentItem()->isHidden()) << typed.text;
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 0) << "shown first: " << typed.text;
+  }
+  d.Child<QLineEdit>(w, "DecoderFilter")->clear();
 
   // Channels: required first, preset to the next free ones; options typed, at their defaults.
   d.Choose(w, QStringLiteral("i2c"));
