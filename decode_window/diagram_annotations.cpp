@@ -100,12 +100,15 @@ void DiagramAnnotations::Rebuild() {
       if (row != byRow.end())
         layout_[row->second].Add({store_->Start(i), store_->End(i), static_cast<std::uint32_t>(i)});
     }
-  // Rows that share a channel share its band.
+  // Rows that share a channel share its band; every row is as high as those of the band that
+  // holds the most.
   stripe_.assign(rows_.size(), 0);
   stripes_.assign(rows_.size(), 1);
   std::map<int, int> perChannel;
   for (std::size_t r = 0; r < rows_.size(); ++r) stripe_[r] = perChannel[rows_[r].Channel]++;
   for (std::size_t r = 0; r < rows_.size(); ++r) stripes_[r] = perChannel[rows_[r].Channel];
+  mostStripes_ = 1;
+  for (const auto& [channel, count] : perChannel) mostStripes_ = std::max(mostStripes_, count);
 
   matches_.clear();
   PublishMarks();
@@ -158,10 +161,10 @@ Rect DiagramAnnotations::Band(std::size_t row) const {
   const std::int32_t margin = Margin(layout.TraceAmplitude);
   const std::int32_t top = layout.HighY(channel) + margin;
   const std::int32_t height = layout.LowY(channel) - margin - top;
-  const std::int32_t stripes = stripes_[row];
-  const std::int32_t y1 = top + height * stripe_[row] / stripes;
-  const std::int32_t y2 = top + height * (stripe_[row] + 1) / stripes;
-  return Rect{0, y1, view_.DiagramWidth(), y2 - (stripes > 1 ? 1 : 0)};
+  // The channel's stripes together in the middle of its band, a line apart.
+  const std::int32_t stripe = height / mostStripes_;
+  const std::int32_t y1 = top + (height - stripe * stripes_[row]) / 2 + stripe * stripe_[row];
+  return Rect{0, y1, view_.DiagramWidth(), y1 + stripe - (mostStripes_ > 1 ? 1 : 0)};
 }
 
 TColor DiagramAnnotations::ClassColor(std::size_t annotation) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The decoded annotations of the decoders the user ticked, drawn on the diagram: each drawn
 // row as labelled boxes in the middle of its channel's trace band, between the high and the
-// low level, several rows of one channel in stripes that share the band. One colour per
+// low level, several rows of one channel in stripes that share the band; every row as high as
+// those of the band that holds the most, in the same font. One colour per
 // class, readable on the diagram's background; warnings and errors in a warning colour. Draws
 // nothing, and sets no painter, while nothing is ticked.
 #include <QObject>
@@ -71,6 +72,7 @@ class DiagramAnnotations : public QObject {
   std::vector<DrawnRow> rows_;
   std::vector<LayoutRow> layout_;      // one per drawn row
   std::vector<int> stripe_, stripes_;  // per drawn row: its stripe and the channel's count
+  int mostStripes_ = 1;                // the most any channel has
   std::optional<std::size_t> highlight_;
   std::vector<std::uint32_t> matches_;
 };

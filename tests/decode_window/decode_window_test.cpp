@@ -28,6 +28,7 @@
 #include "decode/engine_lock.h"
 #include "decode_window/annotation_table.h"
 #include "decode_window/decode_job.h"
+#include "decode_window/decode_session.h"
 #include "decode_window/decode_window.h"
 #include "decode_window/decoder_settings.h"
 #include "decode_window/diagram_annotations.h"
@@ -707,6 +708,79 @@ TEST(DecodeWindow, DrawsShownDecodersOnTheirChannelsRowsAndNothingElse) {
     atZoom(z);
     EXPECT_EQ(d.f.form->PaintBox1->VisibleImage(), before[z]) << zooms[z];
   }
+}
+
+// UART with its RX only on ch1, and SPI on ch2..ch4 and ch8 with spiflash stacked on it: UART's
+// one row sits in the middle of ch1's band, with no stripe kept for the TX it does not read;
+// SPI's MOSI data and spiflash's commands (not its bits) share ch4's band; every drawn row has
+// the height of the others, in pixels on the diagram.
+TEST(DecodeWindow, DrawnRowsShareOneHeightAndLeaveNoStripeForAnUnusedChannel) {
+  DecodeFixture d;
+  using kvx::testing::AppendSpi;
+  SignalComposer composer(0xFF);
+  composer.Set(1, true);
+  AppendUart(composer, 0, kBit, {0x4B}, 40);
+  for (const std::vector<std::uint8_t>& command :
+       {std::vector<std::uint8_t>{0x9F, 0x00, 0x00, 0x00}, std::vector<std::uint8_t>{0x05, 0x00}})
+    AppendSpi(composer, {2, 3, 7, 1}, 6, command, std::vector<std::uint8_t>(command.size(), 0));
+  composer.Hold(50);
+  Install(d.f, composer.Samples(), 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  d.SetChannel(w, "tx", -1);
+  w->Add();
+  d.Choose(w, QStringLiteral("spi"));
+  d.SetChannel(w, "clk", 2);
+  d.SetChannel(w, "mosi", 3);
+  d.SetChannel(w, "cs", 1);
+  d.SetChannel(w, "miso", 7);
+  auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
+  upper->setCurrentIndex(upper->findData(QStringLiteral("spiflash")));
+  w->Add();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
+                              kDecodeWaitMs))
+      << d.Status(w).toStdString();
+  ASSERT_TRUE(d.Column(w, AnnotationTable::TextColumn)
+                  .contains(QStringLiteral("Command: Read identification (RDID)")));
+
+  const DiagramAnnotations& diagram = w->Diagram();
+  std::vector<std::string> drawn;
+  for (const DrawnRow& row : diagram.Rows()) {
+    // One instance of each decoder: its name is its id.
+    const DecoderInfo* info = w->Session().Info(row.Decoder);
+    ASSERT_NE(info, nullptr) << row.Decoder;
+    drawn.push_back(row.Decoder + "/" + info->Rows.at(static_cast<std::size_t>(row.Row)).Id +
+                    "@ch" + std::to_string(row.Channel + 1));
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"uart/rx-data@ch1", "spi/miso-data@ch8",
+                                             "spi/mosi-data@ch4", "spiflash/commands@ch4"}));
+  ASSERT_EQ(diagram.Rows().size(), 4u);
+  const RowLayout layout = d.f.form->Layout();
+  const Rect uart = diagram.Band(0);
+  EXPECT_LE(std::abs((uart.Top - layout.HighY(0)) - (layout.LowY(0) - uart.Bottom)), 1)
+      << "in the middle of the band: " << uart.Top << ".." << uart.Bottom;
+
+  // On the diagram: the fill of each row's first box, down the column left of its text.
+  d.f.form->PaintBox1->Repaint();
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  std::vector<int> heights;
+  for (std::size_t r = 0; r < diagram.Rows().size(); ++r) {
+    const Rect band = diagram.Band(r);
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < store->Size() && !first; ++i)
+      if (store->Decoder(i) == diagram.Rows()[r].Decoder && store->Row(i) == diagram.Rows()[r].Row &&
+          store->End(i) - store->Start(i) > 8)
+        first = i;
+    ASSERT_TRUE(first) << r;
+    const int x = static_cast<int>(store->Start(*first)) + 1;
+    const TColor fill = AnnotationColor(store->Class(*first), d.f.form->ScrollBox1->Color());
+    int height = 0;
+    for (int y = band.Top - 4; y < band.Bottom + 4; ++y) height += d.f.Pixel(x, y) == fill ? 1 : 0;
+    heights.push_back(height);
+  }
+  EXPECT_GT(heights[0], 4);
+  EXPECT_EQ(heights, std::vector<int>(heights.size(), heights[0]));
 }
 
 // A byte searched among the drawn decoders: the number of matches, then F3 in the main window
