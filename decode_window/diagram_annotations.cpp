@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "cursors/readouts.h"
@@ -134,8 +135,11 @@ void DiagramAnnotations::PublishMarks() {
   const std::uint64_t samples = view_.Capture().Samples->size();
   const std::uint64_t gap = std::max<std::uint64_t>(1, samples / 2048);
   for (std::size_t r = 0; r < rows_.size(); ++r) {
+    std::vector<LayoutItem> items;
+    std::ranges::merge(layout_[r].Items, layout_[r].Points, std::back_inserter(items), {},
+                       &LayoutItem::Start, &LayoutItem::Start);
     std::vector<DecodedMark> row;
-    for (const LayoutItem& item : layout_[r].Items) {
+    for (const LayoutItem& item : items) {
       if (!row.empty() && item.Start <= row.back().End + gap) {
         row.back().End = std::max(row.back().End, item.End);
         continue;
@@ -222,6 +226,16 @@ void DiagramAnnotations::Paint(Canvas& canvas) const {
       if (shape.Elided) text = metrics.elidedText(text, Qt::ElideRight, area.width());
       painter->drawText(area, Qt::AlignCenter, text);
     }
+    // Annotations of no length over the rest, as marks of their own.
+    for (const Shape& shape : LayOutPoints(layout_[r], zoom, clip.Left, clip.Right)) {
+      const std::vector<LayoutItem>& points = layout_[r].Points;
+      const bool chosen =
+          highlight_ && std::any_of(points.begin() + static_cast<std::ptrdiff_t>(shape.First),
+                                    points.begin() + static_cast<std::ptrdiff_t>(shape.Last) + 1,
+                                    [this](const LayoutItem& p) { return p.Index == *highlight_; });
+      canvas.FillRect(Rect{shape.Left, band.Top, shape.Right, band.Bottom},
+                      chosen ? view_.Lines() : ClassColor(points[shape.First].Index));
+    }
   }
 }
 
@@ -229,6 +243,17 @@ std::optional<std::size_t> DiagramAnnotations::AnnotationAt(QPoint point) const 
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     const Rect band = Band(r);
     if (point.y() < band.Top || point.y() >= band.Bottom) continue;
+    // A point's mark lies over the boxes; of points that share one, the nearest.
+    for (const Shape& shape : LayOutPoints(layout_[r], view_.Zoom(), point.x(), point.x() + 1)) {
+      const auto& points = layout_[r].Points;
+      const auto distance = [&](std::size_t k) {
+        return std::abs(static_cast<std::int64_t>(points[k].Start) * view_.Zoom() - point.x());
+      };
+      std::size_t nearest = shape.First;
+      for (std::size_t k = shape.First; k <= shape.Last; ++k)
+        if (distance(k) < distance(nearest)) nearest = k;
+      return points[nearest].Index;
+    }
     const TextWidth none = [](std::uint32_t, int) { return -1; };
     for (const Shape& shape : LayOutRow(layout_[r], view_.Zoom(), point.x(), point.x() + 1, none)) {
       // In a bar, the annotation under the pointer, else the nearest before it.
@@ -258,14 +283,15 @@ std::optional<FormView::DiagramTip> DiagramAnnotations::TipAt(QPoint point) cons
   lines << QStringLiteral("Start %1, duration %2")
                .arg(time(store_->Start(*i)), time(store_->End(*i) - store_->Start(*i)));
   const std::int32_t zoom = view_.Zoom();
+  const int start = static_cast<int>(store_->Start(*i)) * zoom;
+  const int end = static_cast<int>(store_->End(*i)) * zoom;
+  // A point's mark, or the box's samples.
+  const int left = end > start ? start : start - kPointWidth / 2;
+  const int right = end > start ? end : left + kPointWidth;
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     const Rect band = Band(r);
     if (point.y() < band.Top || point.y() >= band.Bottom) continue;
-    const QRect area(QPoint(static_cast<int>(store_->Start(*i)) * zoom, band.Top),
-                     QPoint(std::max(static_cast<int>(store_->End(*i)) * zoom,
-                                     static_cast<int>(store_->Start(*i)) * zoom + 1) -
-                                1,
-                            band.Bottom - 1));
+    const QRect area(QPoint(left, band.Top), QPoint(right - 1, band.Bottom - 1));
     return FormView::DiagramTip{lines.join(QLatin1Char('\n')), area};
   }
   return std::nullopt;

@@ -783,6 +783,54 @@ TEST(DecodeWindow, DrawnRowsShareOneHeightAndLeaveNoStripeForAnUnusedChannel) {
   EXPECT_EQ(heights, std::vector<int>(heights.size(), heights[0]));
 }
 
+// I2C's start and stop span no sample: each is drawn as a mark of its own, 3 pixels wide about
+// its edge, in its band and its class's colour, with the tool tip and the click of a box.
+TEST(DecodeWindow, AnAnnotationOfNoLengthIsAMarkOfItsOwn) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  composer.Hold(40);
+  AppendI2cWrite(composer, 6, 7, 10, 0x50, {0x30});
+  composer.Hold(60);
+  Install(d.f, composer.Samples(), 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("i2c"));
+  d.SetChannel(w, "scl", 6);
+  d.SetChannel(w, "sda", 7);
+  w->Run();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
+                              kDecodeWaitMs))
+      << d.Status(w).toStdString();
+  d.f.form->PaintBox1->Repaint();
+  const DiagramAnnotations& diagram = w->Diagram();
+  ASSERT_EQ(diagram.Rows().size(), 1u);
+  const Rect band = diagram.Band(0);
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  auto* tips = d.f.form->findChild<PulseToolTip*>(QStringLiteral("PulseToolTip"));
+  auto* table = d.Child<QTableView>(w, "ResultsTable");
+  int points = 0;
+  for (std::size_t i = 0; i < store->Size(); ++i) {
+    if (store->Start(i) != store->End(i) || store->Row(i) != diagram.Rows()[0].Row) continue;
+    ++points;
+    const std::string cls(store->Class(i));
+    SCOPED_TRACE(cls);
+    const int x = static_cast<int>(store->Start(i));
+    const TColor fill = AnnotationColor(cls, d.f.form->ScrollBox1->Color());
+    const int y = (band.Top + band.Bottom) / 2;
+    for (const int column : {x - 1, x, x + 1}) {
+      EXPECT_EQ(d.f.Pixel(column, y), fill) << column;
+      EXPECT_EQ(d.f.Pixel(column, band.Top), fill) << column;
+    }
+    const std::optional<PulseToolTip::Tip> tip = tips->TipAt(QPoint(x + 1, y));
+    ASSERT_TRUE(tip.has_value());
+    EXPECT_TRUE(tip->Text.startsWith(QString::fromStdString("i2c: " + cls + "\n")))
+        << tip->Text.toStdString();
+    QTest::mouseClick(d.f.form->PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(x - 1, y));
+    EXPECT_EQ(table->currentIndex().siblingAtColumn(AnnotationTable::ClassColumn).data().toString(),
+              QString::fromStdString(cls));
+  }
+  EXPECT_EQ(points, 2) << "the start and the stop";
+}
+
 // A byte searched among the drawn decoders: the number of matches, then F3 in the main window
 // and Return in the field go from the middle of the view to each match in time order, centred
 // as Goto centres, its row chosen; past the last the search wraps and says so.
