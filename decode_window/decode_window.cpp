@@ -6,6 +6,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <set>
+
 #include "app/form_view.h"
 #include "decode/channel_guess.h"
 #include "decode_window/decode_session.h"
@@ -127,7 +129,11 @@ void DecodeWindow::ChooseDecoder() {
   if (decoder == nullptr) return;
   // What the user assigned so far is the best guess for channels of the same name.
   session_.RememberChannels(form_->Channels());
-  form_->ShowDecoder(*decoder, GuessChannels(*decoder, session_.RememberedChannels()));
+  // Among the channels the list's decoders leave free first.
+  std::set<int> inUse;
+  for (const DecoderEntry& entry : session_.Decoders())
+    for (const auto& [id, channel] : entry.Decoder.Channels) inUse.insert(channel);
+  form_->ShowDecoder(*decoder, GuessChannels(*decoder, session_.RememberedChannels(), inUse));
 }
 
 void DecodeWindow::ChooseEntry(int index) {

@@ -190,6 +190,16 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   // Both of uart's channels are optional: the first is preset all the same.
   EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "ch1");
   EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_tx"))->currentText(), "(none)");
+
+  // With UART on ch1 in the list, another decoder's channels are guessed among the others:
+  // sda keeps the ch2 it had before, scl takes the next free one.
+  w->Add();
+  d.Choose(w, QStringLiteral("i2c"));
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_scl"))->currentText(), "ch3");
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_sda"))->currentText(), "ch2");
+  d.Choose(w, QStringLiteral("uart"));
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "ch2")
+      << "rx was on ch1, which the list's UART reads";
 }
 
 TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
