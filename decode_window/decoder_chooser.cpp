@@ -35,6 +35,7 @@ DecoderChooser::DecoderChooser(QWidget* parent)
   filter_->setObjectName(QStringLiteral("DecoderFilter"));
   list_->setObjectName(QStringLiteral("DecoderList"));
   filter_->setPlaceholderText(QStringLiteral("Filter decoders"));
+  filter_->setAccessibleName(filter_->placeholderText());
   filter_->setClearButtonEnabled(true);
   list_->setColumnCount(2);
   list_->setHeaderLabels({QStringLiteral("Decoder"), QStringLiteral("Description")});

@@ -28,6 +28,8 @@ SearchBar::SearchBar(std::function<std::uint64_t()> middleSample,
   previous_->setObjectName(QStringLiteral("SearchPrevious"));
   next_->setObjectName(QStringLiteral("SearchNext"));
   field_->setPlaceholderText(QStringLiteral("Find in the drawn decoders: text, 0x41, 65 or 'A'"));
+  // Named by its label, as a screen reader announces it.
+  field_->setAccessibleName(QStringLiteral("Find"));
   field_->setClearButtonEnabled(true);
   field_->setToolTip(QStringLiteral(
       "Return: next match after the middle of the diagram, Shift+Return: the one before (F3 and "

@@ -3,6 +3,7 @@
 // decoding a new capture again, saving the table, errors, and cancelling on close.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -147,6 +148,15 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   EXPECT_EQ(w->parentWidget(), d.f.form.get());
   item->trigger();
   EXPECT_EQ(d.f.form->findChildren<DecodeWindow*>().size(), 1) << "one window, shown again";
+
+  // A screen reader names the fields by their labels.
+  for (const auto& [field, name] : {std::pair{"DecoderFilter", "Filter decoders"},
+                                    std::pair{"SearchField", "Find"}}) {
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(d.Child<QLineEdit>(w, field));
+    ASSERT_NE(accessible, nullptr) << field;
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), name);
+  }
 
   // The list holds the library's decoders of samples, and filters on name and description.
   auto* list = d.Child<QTreeWidget>(w, "DecoderList");
