@@ -31,9 +31,16 @@ RunList::RunList(DecodeSession& session, QWidget* parent)
   cancel_->setObjectName(QStringLiteral("CancelDecoderButton"));
   entries_->setColumnCount(2);
   entries_->setHeaderLabels(
-      {QStringLiteral("Decoders run (ticked: drawn on the diagram)"), QStringLiteral("Result")});
+      {QStringLiteral("Decoders run (ticked: drawn)"), QStringLiteral("Result")});
   entries_->setRootIsDecorated(false);
-  entries_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  // The decoders take what the results leave, which is as wide as its header or "decoding...";
+  // a longer result shows whole in its tool tip.
+  QHeaderView* header = entries_->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->resizeSection(
+      1, std::max(header->sectionSizeHint(1),
+                  entries_->fontMetrics().horizontalAdvance(QStringLiteral("decoding...  "))));
   entries_->setToolTip(QStringLiteral(
       "Every decoder of this list runs on each new capture. Choose one to edit it, tick it to "
       "draw its annotations on the diagram."));
@@ -76,7 +83,11 @@ void RunList::ShowEntries() {
   const QSignalBlocker quiet(entries_);
   entries_->clear();
   for (const DecoderEntry& entry : session_.Decoders()) {
-    auto* item = new QTreeWidgetItem(entries_, {Text(StackText(entry)), QString()});
+    const DecoderInfo* bottom = session_.Info(entry.Decoder.Id);
+    const DecoderInfo* upper = entry.Upper ? session_.Info(entry.Upper->Id) : nullptr;
+    auto* item = new QTreeWidgetItem(
+        entries_, {Text(bottom != nullptr ? EntrySummary(entry, *bottom, upper) : StackText(entry)),
+                   QString()});
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, entry.Shown ? Qt::Checked : Qt::Unchecked);
     item->setToolTip(0, Text(StackText(entry)));

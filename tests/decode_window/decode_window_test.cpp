@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -495,8 +496,17 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
     EXPECT_FALSE(d.Child<QTableView>(w, "ResultsTable")->isColumnHidden(AnnotationTable::DecoderColumn));
     EXPECT_TRUE(d.Column(w, AnnotationTable::TextColumn).contains(QStringLiteral("41")));
 
-    // uart hidden from the diagram; the list as it stands is what the next start finds.
+    // The list reads as a short line per decoder, the whole of it in the tool tip, under
+    // headers that fit.
     auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
+    EXPECT_EQ(entries->topLevelItem(0)->text(0).toStdString(), "UART ch1 115200 8N1");
+    EXPECT_EQ(entries->topLevelItem(1)->text(0).toStdString(), "I²C scl=ch7 sda=ch8 + 24xx EEPROM");
+    EXPECT_EQ(entries->topLevelItem(1)->toolTip(0).toStdString(), StackText(w->Decoders()[1]));
+    for (int column = 0; column < 2; ++column)
+      EXPECT_GE(entries->header()->sectionSize(column), entries->header()->sectionSizeHint(column))
+          << column;
+
+    // uart hidden from the diagram; the list as it stands is what the next start finds.
     entries->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     list = w->Decoders();
     EXPECT_FALSE(list[0].Shown);
