@@ -4,6 +4,7 @@
 
 #include "app/form_window_view.h"
 #include "app/sdimain.h"
+#include "decode_window/decode_session.h"
 #include "decode_window/decode_window.h"
 #include "decode_window/remembered_decoders.h"
 #include "measure/pulse_tool_tip.h"
@@ -26,7 +27,10 @@ WindowAdditions::WindowAdditions(TSDIAppForm& form)
                  [this] { decode::DecodeWindow::Open(*view_); });
   // Decoders remembered from the last run decode every capture from the start, drawn on the
   // diagram before the window is ever opened.
-  if (decode::HasRememberedDecoders()) new decode::DecodeWindow(*view_);
+  if (decode::RememberedList remembered = decode::ReadRememberedDecoders(); !remembered.Empty()) {
+    new decode::DecodeSession(*view_, std::move(remembered));
+    new decode::DecodeWindow(*view_);
+  }
 }
 
 }  // namespace kvx

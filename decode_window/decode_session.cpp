@@ -13,13 +13,13 @@
 
 namespace kvx::decode {
 
-DecodeSession::DecodeSession(FormView& view)
+DecodeSession::DecodeSession(FormView& view, RememberedList remembered)
     : QObject(&view.WindowParent()),
       view_(view),
+      remembered_(std::move(remembered)),
       maxAnnotations_(kMaxKeptAnnotations),
       diagram_(new DiagramAnnotations(*this)) {
   setObjectName(QStringLiteral("DecodeSession"));
-  list_ = RememberedDecoders();
   connect(&view_, &FormView::CaptureChanged, this, &DecodeSession::CaptureChanged);
   WhenDecodersKnown(this, [this](const DecoderCatalogue& catalogue) { ShowDecoders(catalogue); });
 }
@@ -27,7 +27,7 @@ DecodeSession::DecodeSession(FormView& view)
 DecodeSession& DecodeSession::Of(FormView& view) {
   auto* session = view.WindowParent().findChild<DecodeSession*>(QStringLiteral("DecodeSession"),
                                                                 Qt::FindDirectChildrenOnly);
-  return session != nullptr ? *session : *new DecodeSession(view);
+  return session != nullptr ? *session : *new DecodeSession(view, ReadRememberedDecoders());
 }
 
 void DecodeSession::ShowDecoders(const DecoderCatalogue& catalogue) {
@@ -35,6 +35,13 @@ void DecodeSession::ShowDecoders(const DecoderCatalogue& catalogue) {
   if (catalogue.Failure.empty()) {
     decodersKnown_ = true;
     decoders_ = catalogue.Decoders;
+    RestoredList restored =
+        RestoreDecoders(remembered_.Entries, [this](const std::string& id) { return Info(id); });
+    list_ = std::move(restored.Decoders);
+    unrestored_ = std::move(restored.Unrestored);
+    unrestored_.insert(unrestored_.end(), remembered_.Unrestored.begin(),
+                       remembered_.Unrestored.end());
+    remembered_.Entries.clear();
     // The form shows the remembered list's first decoder.
     if (!list_.empty()) current_ = std::max(current_, 0);
   }
@@ -53,17 +60,27 @@ void DecodeSession::Put(int index, DecoderEntry entry) {
   if (index >= 0 && index < static_cast<int>(list_.size())) {
     list_[static_cast<std::size_t>(index)] = std::move(entry);
     current_ = index;
-    return;
+  } else {
+    list_.push_back(std::move(entry));
+    current_ = static_cast<int>(list_.size()) - 1;
   }
-  list_.push_back(std::move(entry));
-  current_ = static_cast<int>(list_.size()) - 1;
+  Remember();
 }
 
 void DecodeSession::Remove(int index) {
   if (index < 0 || index >= static_cast<int>(list_.size())) return;
   list_.erase(list_.begin() + index);
   current_ = std::min(current_, static_cast<int>(list_.size()) - 1);
+  Remember();
 }
+
+void DecodeSession::Forget(int unrestored) {
+  if (unrestored < 0 || unrestored >= static_cast<int>(unrestored_.size())) return;
+  unrestored_.erase(unrestored_.begin() + unrestored);
+  Remember();
+}
+
+void DecodeSession::Remember() const { RememberDecoders(list_, unrestored_, remembered_.Source); }
 
 void DecodeSession::ChangeDrawing(std::size_t index,
                                   const std::function<void(DecoderEntry&)>& change) {
@@ -72,7 +89,7 @@ void DecodeSession::ChangeDrawing(std::size_t index,
   // The run of the list as it is draws the same decoder differently at once.
   if (index < ran_.size() && ran_[index] == entry) change(ran_[index]);
   change(entry);
-  RememberDecoders(list_);
+  Remember();
   emit ShownChanged();
 }
 
@@ -84,7 +101,6 @@ void DecodeSession::Run(const QString& message) {
   // Until the decoders are known, the list waits; it runs as soon as they are.
   if (!decodersKnown_) return;
   CancelRuns();
-  RememberDecoders(list_);
   ran_ = list_;
   ranNames_.clear();
   results_ = std::make_shared<const AnnotationStore>();

@@ -15,6 +15,7 @@
 #include "decode/annotation_store.h"
 #include "decode/decode_run.h"
 #include "decode/decoder_entry.h"
+#include "decode_window/remembered_decoders.h"
 
 namespace kvx {
 class FormView;
@@ -30,9 +31,10 @@ struct DecodeRunResult;
 class DecodeSession : public QObject {
   Q_OBJECT
  public:
-  explicit DecodeSession(FormView& view);
+  // Restores the remembered list once the decoders are known, and runs it on each capture.
+  DecodeSession(FormView& view, RememberedList remembered);
 
-  // The main window's session, made on first use.
+  // The main window's session, made on first use with the list the settings remember.
   static DecodeSession& Of(FormView& view);
 
   FormView& View() const { return view_; }
@@ -55,14 +57,18 @@ class DecodeSession : public QObject {
   void Remove(int index);
   // Changes how the list's decoder `index` is drawn, and so the run's, when it is the same one.
   void ChangeDrawing(std::size_t index, const std::function<void(DecoderEntry&)>& change);
+  // The remembered entries that do not restore, kept and written back as they were until the
+  // user takes them off (Forget).
+  const std::vector<UnrestoredEntry>& Unrestored() const { return unrestored_; }
+  void Forget(int unrestored);
 
   // The channels assigned so far by channel id, the best guess for a decoder's channels of the
   // same name; `channels` are added to them.
   const std::map<std::string, int>& RememberedChannels() const { return rememberedChannels_; }
   void RememberChannels(const std::map<std::string, int>& channels);
 
-  // Remembers the list and runs it on the capture on screen. `message` may hold %1 for the
-  // number of samples; it is given to RunStarted when the run starts.
+  // Runs the list on the capture on screen. `message` may hold %1 for the number of samples;
+  // it is given to RunStarted when the run starts.
   void Run(const QString& message);
   // Stops every run of the list without waiting for any.
   void CancelRuns();
@@ -125,12 +131,15 @@ class DecodeSession : public QObject {
   void EntryProgress(const DecodeJob* job, int percent);
   // Puts together what the runs that finished gave, in the order of the list.
   void Collect();
+  void Remember() const;
 
   FormView& view_;
   std::vector<DecoderInfo> decoders_;
   bool decodersKnown_ = false;
   std::string catalogueFailure_;
+  RememberedList remembered_;  // as read, until the decoders are known
   std::vector<DecoderEntry> list_;
+  std::vector<UnrestoredEntry> unrestored_;
   int current_ = -1;
   std::map<std::string, int> rememberedChannels_;
   std::vector<DecoderEntry> ran_;

@@ -137,7 +137,9 @@ void DecodeWindow::ChooseDecoder() {
 }
 
 void DecodeWindow::ChooseEntry(int index) {
-  if (index < 0 || index == session_.Current()) return;
+  if (index < 0 || index == session_.Current() ||
+      index >= static_cast<int>(session_.Decoders().size()))
+    return;
   session_.SetCurrent(index);
   ShowInForm(index);
 }
@@ -172,6 +174,13 @@ void DecodeWindow::Add() {
 }
 
 void DecodeWindow::Remove() {
+  // A remembered entry that is not restored goes without a run.
+  if (const int chosen = runList_->Chosen() - static_cast<int>(session_.Decoders().size());
+      chosen >= 0) {
+    session_.Forget(chosen);
+    runList_->ShowEntries();
+    return;
+  }
   const int current = session_.Current();
   if (current < 0 || current >= static_cast<int>(session_.Decoders().size())) return;
   session_.Remove(current);

@@ -18,6 +18,9 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// A result that is not simply "decoded".
+const QColor kNoteColour(0xB0, 0x40, 0x00);
+
 }  // namespace
 
 RunList::RunList(DecodeSession& session, QWidget* parent)
@@ -92,10 +95,18 @@ void RunList::ShowEntries() {
     item->setCheckState(0, entry.Shown ? Qt::Checked : Qt::Unchecked);
     item->setToolTip(0, Text(StackText(entry)));
   }
+  // What was remembered but does not run, as it was, for the user to see and remove.
+  for (const UnrestoredEntry& line : session_.Unrestored()) {
+    auto* item = new QTreeWidgetItem(
+        entries_, {line.Text, QStringLiteral("not restored: %1").arg(line.Reason)});
+    item->setToolTip(0, line.Text);
+    item->setToolTip(1, item->text(1));
+    item->setForeground(1, kNoteColour);
+  }
   const int current = session_.Current();
   if (current >= 0 && current < entries_->topLevelItemCount())
     entries_->setCurrentItem(entries_->topLevelItem(current));
-  remove_->setEnabled(session_.DecodersKnown() && !session_.Decoders().empty());
+  remove_->setEnabled(session_.DecodersKnown() && entries_->topLevelItemCount() > 0);
 }
 
 void RunList::ShowRuns() {
@@ -123,7 +134,7 @@ void RunList::ShowRuns() {
     item->setText(1,
                   notes.isEmpty() ? QStringLiteral("decoded") : notes.join(QStringLiteral("; ")));
     item->setToolTip(1, item->text(1));
-    item->setForeground(1, notes.isEmpty() ? QBrush() : QBrush(QColor(0xB0, 0x40, 0x00)));
+    item->setForeground(1, notes.isEmpty() ? QBrush() : kNoteColour);
   }
   cancel_->setEnabled(session_.Decoding(Chosen()));
 }

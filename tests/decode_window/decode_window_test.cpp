@@ -39,95 +39,11 @@
 #include "overview/overview_window.h"
 #include "platform/scroll_box.h"
 #include "support/form_fixture.h"
+#include "decode_window/decode_fixture.h"
 #include "view/label_column_menu.h"
 
 namespace kvx::decode {
 namespace {
-
-using kvx::testing::AppendI2cWrite;
-using kvx::testing::AppendUart;
-using kvx::testing::FormFixture;
-using kvx::testing::SignalComposer;
-
-constexpr double kBit = 2e6 / 115200;
-constexpr int kDecodeWaitMs = 20000;
-
-SampleBuffer UartCapture(const std::vector<std::uint8_t>& bytes, int channel, std::size_t gap) {
-  SignalComposer composer(0xFF);
-  AppendUart(composer, channel, kBit, bytes, gap);
-  return composer.Samples();
-}
-
-void Install(FormFixture& f, const SampleBuffer& samples, std::uint8_t frequencyIndex = 0) {
-  f.form->ActiveSettings.FrequencyIndex = frequencyIndex;
-  f.form->SampleBuffer = samples;
-  f.form->BuildTraces();
-  f.form->InstallCapture();
-  f.form->PaintBox1->Repaint();
-}
-
-struct DecodeFixture {
-  // Starts as a program with no decoders remembered, unless it is a restart.
-  explicit DecodeFixture(bool restart = false) : additions(MakeAdditions(f, restart)) {}
-  static WindowAdditions* MakeAdditions(FormFixture& f, bool restart) {
-    if (!restart) RememberDecoders({});
-    return new WindowAdditions(*f.form);
-  }
-
-  DecodeWindow* OpenByShortcut() {
-    f.form->activateWindow();
-    QTest::keyClick(f.form->PaintBox1, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    auto* window = f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
-    if (window != nullptr) {
-      (void)QTest::qWaitForWindowExposed(window);
-      (void)QTest::qWaitFor([window] { return window->DecodersKnown(); }, kDecodeWaitMs);
-    }
-    return window;
-  }
-  template <typename T>
-  T* Child(DecodeWindow* w, const char* name) {
-    return w->findChild<T*>(QLatin1String(name));
-  }
-  void Choose(DecodeWindow* w, const QString& id) {
-    auto* list = Child<QTreeWidget>(w, "DecoderList");
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-      if (list->topLevelItem(i)->data(0, Qt::UserRole).toString() == id)
-        list->setCurrentItem(list->topLevelItem(i));
-  }
-  void SetChannel(DecodeWindow* w, const char* id, int channel) {
-    auto* combo = w->findChild<QComboBox*>(QStringLiteral("Channel_%1").arg(QLatin1String(id)));
-    ASSERT_NE(combo, nullptr) << id;
-    combo->setCurrentIndex(combo->findData(channel));
-  }
-  // The texts of the Text column, as shown.
-  QStringList Column(DecodeWindow* w, int column) {
-    const QAbstractItemModel* model = Child<QTableView>(w, "ResultsTable")->model();
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-      texts << model->index(row, column).data().toString();
-    return texts;
-  }
-  // "AB" at 9600 baud on channel 1, sampled at 200 kHz, decoded by UART from the opened window:
-  // 22 annotations once done.
-  DecodeWindow* RunUartAt9600() {
-    SignalComposer composer(0xFF);
-    AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
-    Install(f, composer.Samples(), 1);
-    DecodeWindow* w = OpenByShortcut();
-    Choose(w, QStringLiteral("uart"));
-    SetChannel(w, "rx", 0);
-    w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->setValue(9600);
-    w->Run();
-    return w;
-  }
-  QString Status(DecodeWindow* w) { return Child<QLabel>(w, "DecodeStatus")->text(); }
-  bool WaitForStatus(DecodeWindow* w, const QString& start) {
-    return QTest::qWaitFor([&] { return Status(w).startsWith(start); }, kDecodeWaitMs);
-  }
-
-  FormFixture f;
-  WindowAdditions* additions;
-};
 
 TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   DecodeFixture d;
@@ -517,6 +433,7 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
   auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
   ASSERT_NE(w, nullptr) << "made at start-up for the remembered list";
   EXPECT_FALSE(w->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([w] { return w->DecodersKnown(); }, kDecodeWaitMs));
   EXPECT_EQ(w->Decoders(), list);
   Install(again.f, capture, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return again.Status(w).endsWith(QLatin1String("annotations.")); },
@@ -601,6 +518,7 @@ TEST(DecodeWindow, TheStackedDecodersOptionsAreRunAndRememberedAcrossRestarts) {
   DecodeFixture again(true);
   auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
   ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([w] { return w->DecodersKnown(); }, kDecodeWaitMs));
   EXPECT_EQ(w->Decoders(), list);
   Install(again.f, capture, 0);
   EXPECT_EQ(decodedWith(again, w), "two address bytes");

@@ -41,7 +41,6 @@ TEST(DecodersAtStart, AreReadOffTheWindowsThreadAndTheRememberedListThenRuns) {
   EXPECT_EQ(status(), QStringLiteral("Reading the decoders..."));
   EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("RunButton"))->isEnabled());
   EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("RemoveButton"))->isEnabled());
-  EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("DecoderEntries"))->topLevelItemCount(), 1);
 
   // Another asker meanwhile, and one gone before they are known, which is never called.
   int calls = 0;
@@ -65,6 +64,7 @@ TEST(DecodersAtStart, AreReadOffTheWindowsThreadAndTheRememberedListThenRuns) {
   EXPECT_FALSE(goneCalled);
   EXPECT_FALSE(w->Results()->Empty());
   EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("RemoveButton"))->isEnabled());
+  EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("DecoderEntries"))->topLevelItemCount(), 1);
   EXPECT_GT(w->findChild<QTreeWidget*>(QStringLiteral("DecoderList"))->topLevelItemCount(), 50);
 
   // Once known, they are given before the call returns.
