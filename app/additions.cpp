@@ -26,11 +26,9 @@ WindowAdditions::WindowAdditions(TSDIAppForm& form)
   menu_->AddItem(QStringLiteral("Decode..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
                  [this] { decode::DecodeWindow::Open(*view_); });
   // Decoders remembered from the last run decode every capture from the start, drawn on the
-  // diagram before the window is ever opened.
-  if (decode::RememberedList remembered = decode::ReadRememberedDecoders(); !remembered.Empty()) {
+  // diagram before the window is ever opened; the window is made when it first opens.
+  if (decode::RememberedList remembered = decode::ReadRememberedDecoders(); !remembered.Empty())
     new decode::DecodeSession(*view_, std::move(remembered));
-    new decode::DecodeWindow(*view_);
-  }
 }
 
 }  // namespace kvx

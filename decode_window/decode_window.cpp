@@ -100,6 +100,11 @@ DecodeWindow::DecodeWindow(FormView& view)
   form_->SetRunnable(false);
   SetStatus(QStringLiteral("Reading the decoders..."));
   if (session_.DecodersKnown() || !session_.CatalogueFailure().empty()) ShowDecoders();
+  // Made when it first opens: what the session ran before is shown as it stands.
+  if (!session_.Runs().empty()) {
+    results_->ShowResults();
+    ShowCollected();
+  }
 }
 
 DecodeWindow* DecodeWindow::Open(FormView& view) {

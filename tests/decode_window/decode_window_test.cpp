@@ -430,15 +430,20 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
     ASSERT_TRUE(list[1].Upper.has_value());
   }
   DecodeFixture again(true);
-  auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
-  ASSERT_NE(w, nullptr) << "made at start-up for the remembered list";
-  EXPECT_FALSE(w->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([w] { return w->DecodersKnown(); }, kDecodeWaitMs));
-  EXPECT_EQ(w->Decoders(), list);
+  // Its session decodes and draws from the start; the window is made when it opens.
+  auto* session = again.f.form->findChild<DecodeSession*>(QStringLiteral("DecodeSession"));
+  ASSERT_NE(session, nullptr) << "made at start-up for the remembered list";
+  EXPECT_EQ(again.f.form->findChild<DecodeWindow*>(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([session] { return session->DecodersKnown(); }, kDecodeWaitMs));
+  EXPECT_EQ(session->Decoders(), list);
   Install(again.f, capture, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return again.Status(w).endsWith(QLatin1String("annotations.")); },
-                              kDecodeWaitMs))
-      << again.Status(w).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !session->Decoding() && !session->Runs().empty(); },
+                              kDecodeWaitMs));
+  EXPECT_TRUE(again.additions->View().HasDiagramPainter()) << "i2c's boxes drawn";
+  EXPECT_EQ(again.f.form->findChild<DecodeWindow*>(), nullptr);
+  DecodeWindow* w = again.OpenByShortcut();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(again.Status(w).endsWith(QLatin1String(" annotations."))) << again.Status(w).toStdString();
   EXPECT_TRUE(again.Column(w, AnnotationTable::DecoderColumn).contains(QStringLiteral("eeprom24xx")));
 
   // One decoder left: no Decoder column.
@@ -516,14 +521,12 @@ TEST(DecodeWindow, TheStackedDecodersOptionsAreRunAndRememberedAcrossRestarts) {
     EXPECT_NE(text.find(":chip=microchip_24lc64"), std::string::npos) << text;
   }
   DecodeFixture again(true);
-  auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([w] { return w->DecodersKnown(); }, kDecodeWaitMs));
-  EXPECT_EQ(w->Decoders(), list);
   Install(again.f, capture, 0);
+  DecodeWindow* w = again.OpenByShortcut();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Decoders(), list);
   EXPECT_EQ(decodedWith(again, w), "two address bytes");
   // Chosen in the list, the entry shows its stacked decoder's options in the form.
-  w->show();
   auto* entries = again.Child<QTreeWidget>(w, "DecoderEntries");
   entries->setCurrentItem(entries->topLevelItem(0));
   QComboBox* chip = chipControl(again, w);

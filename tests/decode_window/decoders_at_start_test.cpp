@@ -1,6 +1,7 @@
 // The decoders are read off the user-interface thread: a program started with a remembered
-// list of decoders shows its window at once, and the list decodes the capture on screen as soon
-// as they are known. Its own program, so that nothing has read the decoders before.
+// list of decoders makes no window for it, shows its window at once when asked, and the list
+// decodes the capture on screen as soon as they are known. Its own program, so that nothing
+// has read the decoders before.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include "app/additions.h"
 #include "decode/composed_signals.h"
+#include "decode_window/decode_session.h"
 #include "decode_window/decode_window.h"
 #include "decode_window/decoder_catalogue.h"
 #include "decode_window/remembered_decoders.h"
@@ -32,11 +34,18 @@ TEST(DecodersAtStart, AreReadOffTheWindowsThreadAndTheRememberedListThenRuns) {
   f.form->SampleBuffer = composer.Samples();
   f.form->BuildTraces();
   f.form->InstallCapture();
-  new WindowAdditions(*f.form);
-  auto* w = f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+  auto* additions = new WindowAdditions(*f.form);
+  // The remembered list has its session at start-up; the window's widgets wait until it opens.
+  auto* session = f.form->findChild<DecodeSession*>(QStringLiteral("DecodeSession"));
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(f.form->findChild<DecodeWindow*>(), nullptr);
+  EXPECT_TRUE(f.form->findChildren<QTreeWidget*>().isEmpty());
+  EXPECT_FALSE(session->DecodersKnown());
+
+  // Opened now, the window has not waited for the decoders.
+  DecodeWindow* w = DecodeWindow::Open(additions->View());
   ASSERT_NE(w, nullptr);
   const auto status = [w] { return w->findChild<QLabel*>(QStringLiteral("DecodeStatus"))->text(); };
-  // Made at start-up, the window has not waited for the decoders.
   EXPECT_FALSE(w->DecodersKnown());
   EXPECT_EQ(status(), QStringLiteral("Reading the decoders..."));
   EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("RunButton"))->isEnabled());
