@@ -121,6 +121,8 @@ void DecodeSession::Run(const QString& message) {
   if (current_ >= 0) RememberChannels(list_[static_cast<std::size_t>(current_)].Decoder.Channels);
   const DecodeRequest request = RequestOf(list_);
   ranNames_ = InstanceNames(request);
+  // One bound for the whole list, shared among its decoders.
+  const auto budget = std::make_shared<AnnotationBudget>(maxAnnotations_, request.Stacks.size());
   for (const DecoderStack& stack : request.Stacks) {
     DecodeRequest own{{stack}, request.Keep};
     EntryRun run;
@@ -133,7 +135,7 @@ void DecodeSession::Run(const QString& message) {
             [this, job = run.Job](int percent) { EntryProgress(job, percent); });
     connect(run.Job, &DecodeJob::Finished, this,
             [this, job = run.Job](const DecodeRunResult& result) { EntryFinished(job, result); });
-    run.Job->Start(std::move(own), capture, std::move(describe), maxAnnotations_);
+    run.Job->Start(std::move(own), capture, std::move(describe), budget, runs_.size());
     runs_.push_back(std::move(run));
   }
   emit RunStarted(message.contains(QLatin1String("%1")) ? message.arg(capture.Samples->size())

@@ -78,7 +78,7 @@ class DecodeSession : public QObject {
   // Whether the list's decoder `index` is still being decoded, or any is.
   bool Decoding(int index) const;
   bool Decoding() const;
-  // The most annotations a run keeps (a test lowers it).
+  // The most annotations the decoders of the list keep together (a test lowers it).
   void SetMaxAnnotations(std::size_t count) { maxAnnotations_ = count; }
 
   // How each decoder of the last run is doing, in the list's order.

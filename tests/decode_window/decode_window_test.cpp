@@ -297,6 +297,34 @@ TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
   EXPECT_FALSE(d.Status(w).contains(QLatin1String("annotations"))) << d.Status(w).toStdString();
 }
 
+// Two decoders that report without end share one bound for the whole list: each keeps its
+// half, and each is marked where it was cut.
+TEST(DecodeWindow, TheListKeepsOneBoundSharedAmongItsDecoders) {
+  DecodeFixture d;
+  SampleBuffer noise(32768);
+  std::uint32_t state = 777;
+  for (Sample& s : noise) {
+    state = state * 1664525u + 1013904223u;
+    s = static_cast<Sample>(state >> 24);
+  }
+  Install(d.f, noise, 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  w->SetMaxAnnotations(5000);
+  for (const int channel : {0, 1}) {
+    d.Choose(w, QStringLiteral("can"));
+    d.SetChannel(w, "can_rx", channel);
+    w->Add();
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Decoding(0) && !w->Decoding(1); }, kDecodeWaitMs));
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("5000 annotations."))) << d.Status(w).toStdString();
+  EXPECT_EQ(w->Results()->Size(), 5000u);
+  auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
+  for (const int e : {0, 1})
+    EXPECT_EQ(entries->topLevelItem(e)->text(1).toStdString(), "stopped after 2500 annotations") << e;
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("Decoding can-1 stopped after 2500 annotations.")))
+      << d.Status(w).toStdString();
+}
+
 // UART on ch2 and CAN on ch1, where noise makes CAN report without end for a long while: UART
 // is shown as soon as it is done, CAN is cancelled from the list without waiting for its run,
 // nothing of it ever arrives, and the run it leaves behind ends on its own.
