@@ -3,6 +3,8 @@
 #include <mutex>
 #include <thread>
 
+#include "decode_window/latest_work.h"
+
 namespace kvx::decode {
 
 // A run posts its reports through the mailbox while the job is there; the job clears it when
@@ -55,7 +57,7 @@ void DecodeJob::Start(DecodeRequest request, ShownCapture capture,
   std::thread([mailbox = mailbox_, stop = stop_.get_token(), generation, budget = std::move(budget),
                share, request = std::move(request), capture = std::move(capture),
                describe = std::move(describe)] {
-    auto store = std::make_shared<AnnotationStore>();
+    std::shared_ptr<AnnotationStore> store = SharedStore({});
     for (const auto& [name, info] : describe) store->Describe(name, info);
     int reported = -1;
     RunControl control;

@@ -8,6 +8,7 @@
 #include "decode_window/decode_job.h"
 #include "decode_window/decoder_catalogue.h"
 #include "decode_window/diagram_annotations.h"
+#include "decode_window/latest_work.h"
 #include "decode_window/remembered_decoders.h"
 #include "settings/capture_settings.h"
 
@@ -18,6 +19,7 @@ DecodeSession::DecodeSession(FormView& view, RememberedList remembered)
       view_(view),
       remembered_(std::move(remembered)),
       maxAnnotations_(kMaxKeptAnnotations),
+      compose_(new LatestWork(this)),
       diagram_(new DiagramAnnotations(*this)) {
   setObjectName(QStringLiteral("DecodeSession"));
   connect(&view_, &FormView::CaptureChanged, this, &DecodeSession::CaptureChanged);
@@ -143,7 +145,9 @@ void DecodeSession::Run(const QString& message) {
 }
 
 void DecodeSession::CancelRuns() {
-  // Each job drops what its run would still report; the run ends on its own thread.
+  // Each job drops what its run would still report; the run ends on its own thread. So do the
+  // results being put together.
+  compose_->Drop();
   for (EntryRun& run : runs_) {
     run.Job->Cancel();
     run.Job->deleteLater();
@@ -157,6 +161,7 @@ void DecodeSession::CancelDecoder(int index) {
   EntryRun& run = runs_[static_cast<std::size_t>(index)];
   run.Job->Cancel();
   run.Now = EntryRun::State::Cancelled;
+  emit RunsChanged();
   Collect();
 }
 
@@ -189,19 +194,18 @@ void DecodeSession::EntryFinished(const DecodeJob* job, const DecodeRunResult& r
   for (DecoderFailure& failure : run->Outcome.Failures)
     if (const auto k = std::ranges::find(run->Names, failure.Decoder); k != run->Names.end())
       failure.Decoder = ranNames_.at(e).at(static_cast<std::size_t>(k - run->Names.begin()));
+  emit RunsChanged();
   Collect();
 }
 
 void DecodeSession::Collect() {
-  auto store = std::make_shared<AnnotationStore>();
-  for (std::size_t e = 0; e < ran_.size() && e < ranNames_.size(); ++e) {
-    const DecoderStack stack = RequestOf({ran_[e]}).Stacks.front();
-    for (std::size_t k = 0; k < stack.size() && k < ranNames_[e].size(); ++k)
-      if (const DecoderInfo* info = Info(stack[k].Id)) store->Describe(ranNames_[e][k], *info);
-  }
-  failures_.clear();
+  std::vector<DecoderFailure> failures;
   std::optional<DecodeError> error;
   bool allFailed = true;  // every run that ended could not run at all
+  // What each run that finished gave, its decoders named as in the list's run.
+  std::vector<std::shared_ptr<const AnnotationStore>> stores;
+  std::vector<AnnotationStore::Part> parts;
+  std::size_t annotations = 0;
   for (std::size_t e = 0; e < runs_.size() && e < ranNames_.size(); ++e) {
     const EntryRun& run = runs_[e];
     if (run.Now != EntryRun::State::Finished) {
@@ -213,24 +217,38 @@ void DecodeSession::Collect() {
       continue;
     }
     allFailed = false;
-    for (std::size_t i = 0; i < run.Annotations->Size(); ++i) {
-      Annotation a = run.Annotations->ToAnnotation(i);
-      if (const auto k = std::ranges::find(run.Names, a.Decoder); k != run.Names.end())
-        a.Decoder = ranNames_[e][static_cast<std::size_t>(k - run.Names.begin())];
-      store->Append(a);
-    }
-    failures_.insert(failures_.end(), run.Outcome.Failures.begin(), run.Outcome.Failures.end());
+    AnnotationStore::Part& part = parts.emplace_back();
+    part.Store = run.Annotations.get();
+    for (std::size_t k = 0; k < run.Names.size() && k < ranNames_[e].size(); ++k)
+      if (run.Names[k] != ranNames_[e][k]) part.Rename.emplace_back(run.Names[k], ranNames_[e][k]);
+    stores.push_back(run.Annotations);
+    annotations += run.Annotations->Size();
+    failures.insert(failures.end(), run.Outcome.Failures.begin(), run.Outcome.Failures.end());
   }
-  store->Finish();
-  notDecoded_.reset();
+  std::optional<DecodeError> notDecoded;
   if (!Decoding() && allFailed && error) {
-    notDecoded_ = error;
-    results_ = std::make_shared<const AnnotationStore>();
-  } else {
-    results_ = std::move(store);
+    notDecoded = error;
+    stores.clear();
+    parts.clear();
   }
-  emit ResultsChanged();
-  emit Collected();
+  // A million annotations take a while to merge: off the window's thread.
+  compose_->Run<std::shared_ptr<const AnnotationStore>>(
+      annotations,
+      [stores = std::move(stores),
+       parts = std::move(parts)]() -> std::shared_ptr<const AnnotationStore> {
+        if (parts.empty()) return std::make_shared<const AnnotationStore>();
+        // One run named as in the list's: its own results as they are.
+        if (parts.size() == 1 && parts.front().Rename.empty()) return stores.front();
+        return SharedStore(AnnotationStore::Merge(parts));
+      },
+      [this, failures = std::move(failures),
+       notDecoded = std::move(notDecoded)](std::shared_ptr<const AnnotationStore> store) {
+        results_ = std::move(store);
+        failures_ = failures;
+        notDecoded_ = notDecoded;
+        emit ResultsChanged();
+        emit Collected();
+      });
 }
 
 void DecodeSession::CaptureChanged() {

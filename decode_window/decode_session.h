@@ -25,6 +25,7 @@ namespace kvx::decode {
 
 class DecodeJob;
 class DiagramAnnotations;
+class LatestWork;
 struct DecoderCatalogue;
 struct DecodeRunResult;
 
@@ -113,7 +114,7 @@ class DecodeSession : public QObject {
   void DecodersArrived();
   // A run of the list began, or could not (no decoder, no capture): what to tell the user.
   void RunStarted(const QString& message);
-  // Every run was stopped.
+  // A decoder of the run finished or was cancelled, or every run was stopped.
   void RunsChanged();
   // A decoder of the run finished or was cancelled: the results hold what the finished ones
   // gave (after ResultsChanged).
@@ -151,6 +152,7 @@ class DecodeSession : public QObject {
   std::uint32_t runPeriodNs_ = 500;
   std::int32_t runFrequencyIndex_ = 0;
   std::size_t maxAnnotations_;
+  LatestWork* compose_;  // puts the results together
   DiagramAnnotations* diagram_;
 };
 

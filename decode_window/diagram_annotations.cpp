@@ -14,6 +14,7 @@
 
 #include "cursors/readouts.h"
 #include "decode_window/decode_session.h"
+#include "decode_window/latest_work.h"
 #include "platform/canvas.h"
 
 namespace kvx::decode {
@@ -60,7 +61,11 @@ TColor AnnotationColor(std::string_view classId, TColor background) {
 }
 
 DiagramAnnotations::DiagramAnnotations(DecodeSession& session)
-    : QObject(&session), session_(session), view_(session.View()), diagram_(&view_.Diagram()) {
+    : QObject(&session),
+      session_(session),
+      view_(session.View()),
+      diagram_(&view_.Diagram()),
+      layOut_(new LatestWork(this)) {
   connect(&session_, &DecodeSession::ResultsChanged, this, &DiagramAnnotations::Rebuild);
   connect(&session_, &DecodeSession::ShownChanged, this, &DiagramAnnotations::Rebuild);
   diagram_->installEventFilter(this);
@@ -76,11 +81,70 @@ bool DiagramAnnotations::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+namespace {
+
+// Neighbours closer than this many samples make one stretch of the overview's marks: a few
+// thousand at most on a row, however many annotations there are.
+std::uint64_t StretchGap(std::uint64_t samples) {
+  return std::max<std::uint64_t>(1, samples / 2048);
+}
+
+// Adds a mark to the marks of one row or channel, in start order, joining the last one it
+// nearly meets.
+void AddMark(std::vector<DecodedMark>& marks, DecodedMark mark, std::uint64_t gap) {
+  mark.End = std::max(mark.End, mark.Start + 1);
+  if (!marks.empty() && mark.Start <= marks.back().End + gap) {
+    marks.back().End = std::max(marks.back().End, mark.End);
+    return;
+  }
+  marks.push_back(mark);
+}
+
+}  // namespace
+
+DiagramAnnotations::Drawing DiagramAnnotations::LayOut(std::shared_ptr<const AnnotationStore> store,
+                                                       std::vector<DrawnRow> rows,
+                                                       std::uint64_t samples) {
+  Drawing drawing;
+  if (store == nullptr || store->Empty()) rows.clear();
+  // Each annotation to the drawn row of its decoder and row, in start order.
+  std::map<std::pair<std::string_view, int>, std::size_t> byRow;
+  for (std::size_t r = 0; r < rows.size(); ++r) byRow[{rows[r].Decoder, rows[r].Row}] = r;
+  drawing.Layout.resize(rows.size());
+  if (!rows.empty())
+    for (std::size_t i = 0; i < store->Size(); ++i) {
+      const auto row = byRow.find({store->Decoder(i), store->Row(i)});
+      if (row != byRow.end())
+        drawing.Layout[row->second].Add(
+            {store->Start(i), store->End(i), static_cast<std::uint32_t>(i)});
+    }
+  // Rows that share a channel share its band; every row is as high as those of the band that
+  // holds the most.
+  drawing.Stripe.assign(rows.size(), 0);
+  drawing.Stripes.assign(rows.size(), 1);
+  std::map<int, int> perChannel;
+  for (std::size_t r = 0; r < rows.size(); ++r) drawing.Stripe[r] = perChannel[rows[r].Channel]++;
+  for (std::size_t r = 0; r < rows.size(); ++r) drawing.Stripes[r] = perChannel[rows[r].Channel];
+  for (const auto& [channel, count] : perChannel)
+    drawing.MostStripes = std::max(drawing.MostStripes, count);
+  const std::uint64_t gap = StretchGap(samples);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::vector<LayoutItem> items;
+    std::ranges::merge(drawing.Layout[r].Items, drawing.Layout[r].Points, std::back_inserter(items),
+                       {}, &LayoutItem::Start, &LayoutItem::Start);
+    std::vector<DecodedMark> marks;
+    for (const LayoutItem& item : items)
+      AddMark(marks, {rows[r].Channel, item.Start, item.End, false}, gap);
+    drawing.Marks.insert(drawing.Marks.end(), marks.begin(), marks.end());
+  }
+  drawing.Rows = std::move(rows);
+  drawing.Store = std::move(store);
+  return drawing;
+}
+
 void DiagramAnnotations::Rebuild() {
-  store_ = session_.Results();
-  rows_.clear();
-  layout_.clear();
-  highlight_.reset();
+  std::shared_ptr<const AnnotationStore> store = session_.Results();
+  std::vector<DrawnRow> rows;
   const std::vector<DecoderEntry>& ran = session_.RanDecoders();
   const auto& names = session_.RanNames();
   for (std::size_t e = 0; e < ran.size() && e < names.size(); ++e) {
@@ -88,33 +152,23 @@ void DiagramAnnotations::Rebuild() {
     const DecoderInfo* bottom = session_.Info(ran[e].Decoder.Id);
     const DecoderInfo* upper = ran[e].Upper ? session_.Info(ran[e].Upper->Id) : nullptr;
     if (bottom == nullptr) continue;
-    for (DrawnRow& row : DrawnRows(ran[e], names[e], *bottom, upper)) rows_.push_back(row);
+    for (DrawnRow& row : DrawnRows(ran[e], names[e], *bottom, upper)) rows.push_back(row);
   }
-  if (store_ == nullptr || store_->Empty()) rows_.clear();
-  // Each annotation to the drawn row of its decoder and row, in start order.
-  std::map<std::pair<std::string, int>, std::size_t, std::less<>> byRow;
-  for (std::size_t r = 0; r < rows_.size(); ++r) byRow[{rows_[r].Decoder, rows_[r].Row}] = r;
-  layout_.resize(rows_.size());
-  if (!rows_.empty())
-    for (std::size_t i = 0; i < store_->Size(); ++i) {
-      const auto row = byRow.find(std::pair<std::string, int>(store_->Decoder(i), store_->Row(i)));
-      if (row != byRow.end())
-        layout_[row->second].Add({store_->Start(i), store_->End(i), static_cast<std::uint32_t>(i)});
-    }
-  // Rows that share a channel share its band; every row is as high as those of the band that
-  // holds the most.
-  stripe_.assign(rows_.size(), 0);
-  stripes_.assign(rows_.size(), 1);
-  std::map<int, int> perChannel;
-  for (std::size_t r = 0; r < rows_.size(); ++r) stripe_[r] = perChannel[rows_[r].Channel]++;
-  for (std::size_t r = 0; r < rows_.size(); ++r) stripes_[r] = perChannel[rows_[r].Channel];
-  mostStripes_ = 1;
-  for (const auto& [channel, count] : perChannel) mostStripes_ = std::max(mostStripes_, count);
+  // Other results: the drawing of the last ones goes at once, while these are laid out.
+  if (store != drawing_.Store) Show({});
+  const std::uint64_t samples = view_.Capture().Samples->size();
+  layOut_->Run<Drawing>(
+      store != nullptr ? store->Size() : 0,
+      [store, rows = std::move(rows), samples] { return LayOut(store, rows, samples); },
+      [this](Drawing drawing) { Show(std::move(drawing)); });
+}
 
+void DiagramAnnotations::Show(Drawing drawing) {
+  drawing_ = std::move(drawing);
+  highlight_.reset();
   matches_.clear();
   PublishMarks();
-  const bool drawing = !rows_.empty();
-  if (drawing) {
+  if (!drawing_.Rows.empty()) {
     view_.SetDiagramPainter([this](Canvas& canvas) { Paint(canvas); });
     view_.SetDiagramTip([this](QPoint point) { return TipAt(point); });
   } else {
@@ -129,71 +183,58 @@ void DiagramAnnotations::SetMatches(std::vector<std::uint32_t> matches) {
 }
 
 void DiagramAnnotations::PublishMarks() {
-  std::vector<DecodedMark> marks;
-  // Neighbours closer than this many samples make one stretch: a few thousand at most on a row,
-  // however many annotations there are.
-  const std::uint64_t samples = view_.Capture().Samples->size();
-  const std::uint64_t gap = std::max<std::uint64_t>(1, samples / 2048);
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    std::vector<LayoutItem> items;
-    std::ranges::merge(layout_[r].Items, layout_[r].Points, std::back_inserter(items), {},
-                       &LayoutItem::Start, &LayoutItem::Start);
-    std::vector<DecodedMark> row;
-    for (const LayoutItem& item : items) {
-      if (!row.empty() && item.Start <= row.back().End + gap) {
-        row.back().End = std::max(row.back().End, item.End);
-        continue;
-      }
-      row.push_back({rows_[r].Channel, item.Start, std::max(item.End, item.Start + 1), false});
-    }
-    marks.insert(marks.end(), row.begin(), row.end());
-  }
-  if (store_ != nullptr)
+  std::vector<DecodedMark> marks = drawing_.Marks;
+  if (drawing_.Store != nullptr && !drawing_.Rows.empty()) {
+    std::map<std::string_view, int> channels;
+    for (const DrawnRow& row : drawing_.Rows) channels.emplace(row.Decoder, row.Channel);
+    const std::uint64_t gap = StretchGap(view_.Capture().Samples->size());
+    std::map<int, std::vector<DecodedMark>> matched;
     for (const std::uint32_t i : matches_)
-      for (const DrawnRow& row : rows_)
-        if (row.Decoder == store_->Decoder(i)) {
-          marks.push_back({row.Channel, store_->Start(i),
-                           std::max(store_->End(i), store_->Start(i) + 1), true});
-          break;
-        }
+      if (const auto channel = channels.find(drawing_.Store->Decoder(i)); channel != channels.end())
+        AddMark(matched[channel->second],
+                {channel->second, drawing_.Store->Start(i), drawing_.Store->End(i), true}, gap);
+    for (const auto& [channel, found] : matched)
+      marks.insert(marks.end(), found.begin(), found.end());
+  }
   view_.SetDecodedMarks(std::move(marks));
 }
 
 Rect DiagramAnnotations::Band(std::size_t row) const {
   const RowLayout layout = view_.Layout();
-  const int channel = rows_[row].Channel;
+  const int channel = drawing_.Rows[row].Channel;
   const std::int32_t margin = Margin(layout.TraceAmplitude);
   const std::int32_t top = layout.HighY(channel) + margin;
   const std::int32_t height = layout.LowY(channel) - margin - top;
   // The channel's stripes together in the middle of its band, a line apart.
-  const std::int32_t stripe = height / mostStripes_;
-  const std::int32_t y1 = top + (height - stripe * stripes_[row]) / 2 + stripe * stripe_[row];
-  return Rect{0, y1, view_.DiagramWidth(), y1 + stripe - (mostStripes_ > 1 ? 1 : 0)};
+  const std::int32_t stripe = height / drawing_.MostStripes;
+  const std::int32_t y1 =
+      top + (height - stripe * drawing_.Stripes[row]) / 2 + stripe * drawing_.Stripe[row];
+  return Rect{0, y1, view_.DiagramWidth(), y1 + stripe - (drawing_.MostStripes > 1 ? 1 : 0)};
 }
 
 TColor DiagramAnnotations::ClassColor(std::size_t annotation) const {
-  return AnnotationColor(store_->Class(annotation), view_.Background());
+  return AnnotationColor(drawing_.Store->Class(annotation), view_.Background());
 }
 
 void DiagramAnnotations::Paint(Canvas& canvas) const {
-  if (rows_.empty() || store_ == nullptr) return;
+  if (drawing_.Rows.empty() || drawing_.Store == nullptr) return;
   const Rect clip = canvas.ClipRect();
   const std::int32_t zoom = view_.Zoom();
   const PixelSurface& surface = canvas.Surface();
   QImage image(reinterpret_cast<uchar*>(surface.Bits), surface.Width, surface.Height,
                static_cast<qsizetype>(surface.Stride * 4), QImage::Format_RGB32);
   std::optional<QPainter> painter;
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
+  for (std::size_t r = 0; r < drawing_.Rows.size(); ++r) {
     const Rect band = Band(r);
     if (band.Bottom <= clip.Top || band.Top >= clip.Bottom || band.Bottom <= band.Top) continue;
     const QFont font = BoxFont(band.Bottom - band.Top);
     const QFontMetrics metrics(font);
     const TextWidth width = [&](std::uint32_t i, int k) {
-      if (static_cast<std::size_t>(k) >= store_->TextCount(i)) return -1;
-      return static_cast<std::int32_t>(metrics.horizontalAdvance(Utf8(store_->Text(i, k))));
+      if (static_cast<std::size_t>(k) >= drawing_.Store->TextCount(i)) return -1;
+      return static_cast<std::int32_t>(metrics.horizontalAdvance(Utf8(drawing_.Store->Text(i, k))));
     };
-    for (const Shape& shape : LayOutRow(layout_[r], zoom, clip.Left, clip.Right, width)) {
-      const std::size_t first = layout_[r].Items[shape.First].Index;
+    for (const Shape& shape : LayOutRow(drawing_.Layout[r], zoom, clip.Left, clip.Right, width)) {
+      const std::size_t first = drawing_.Layout[r].Items[shape.First].Index;
       const TColor fill = ClassColor(first);
       const Rect box{shape.Left, band.Top, shape.Right, band.Bottom};
       canvas.FillRect(box, shape.Kind == ShapeKind::Box ? fill : Crowded(fill));
@@ -202,8 +243,8 @@ void DiagramAnnotations::Paint(Canvas& canvas) const {
         canvas.FillRect(Rect{shape.Right - 1, band.Top, shape.Right, band.Bottom},
                         view_.Background());
       }
-      const bool chosen =
-          highlight_ && *highlight_ >= first && *highlight_ <= layout_[r].Items[shape.Last].Index;
+      const bool chosen = highlight_ && *highlight_ >= first &&
+                          *highlight_ <= drawing_.Layout[r].Items[shape.Last].Index;
       if (chosen) {
         const TColor frame = view_.Lines();
         canvas.FillRect(Rect{box.Left, box.Top, box.Right, box.Top + 2}, frame);
@@ -222,13 +263,13 @@ void DiagramAnnotations::Paint(Canvas& canvas) const {
       painter->setPen(Luma(fill) >= 128 ? Qt::black : Qt::white);
       const QRect area(QPoint(box.Left + kTextPadding, box.Top),
                        QPoint(box.Right - 1 - kTextPadding, box.Bottom - 1));
-      QString text = Utf8(store_->Text(first, static_cast<std::size_t>(shape.Text)));
+      QString text = Utf8(drawing_.Store->Text(first, static_cast<std::size_t>(shape.Text)));
       if (shape.Elided) text = metrics.elidedText(text, Qt::ElideRight, area.width());
       painter->drawText(area, Qt::AlignCenter, text);
     }
     // Annotations of no length over the rest, as marks of their own.
-    for (const Shape& shape : LayOutPoints(layout_[r], zoom, clip.Left, clip.Right)) {
-      const std::vector<LayoutItem>& points = layout_[r].Points;
+    for (const Shape& shape : LayOutPoints(drawing_.Layout[r], zoom, clip.Left, clip.Right)) {
+      const std::vector<LayoutItem>& points = drawing_.Layout[r].Points;
       const bool chosen =
           highlight_ && std::any_of(points.begin() + static_cast<std::ptrdiff_t>(shape.First),
                                     points.begin() + static_cast<std::ptrdiff_t>(shape.Last) + 1,
@@ -240,12 +281,13 @@ void DiagramAnnotations::Paint(Canvas& canvas) const {
 }
 
 std::optional<std::size_t> DiagramAnnotations::AnnotationAt(QPoint point) const {
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
+  for (std::size_t r = 0; r < drawing_.Rows.size(); ++r) {
     const Rect band = Band(r);
     if (point.y() < band.Top || point.y() >= band.Bottom) continue;
     // A point's mark lies over the boxes; of points that share one, the nearest.
-    for (const Shape& shape : LayOutPoints(layout_[r], view_.Zoom(), point.x(), point.x() + 1)) {
-      const auto& points = layout_[r].Points;
+    for (const Shape& shape :
+         LayOutPoints(drawing_.Layout[r], view_.Zoom(), point.x(), point.x() + 1)) {
+      const auto& points = drawing_.Layout[r].Points;
       const auto distance = [&](std::size_t k) {
         return std::abs(static_cast<std::int64_t>(points[k].Start) * view_.Zoom() - point.x());
       };
@@ -255,13 +297,15 @@ std::optional<std::size_t> DiagramAnnotations::AnnotationAt(QPoint point) const 
       return points[nearest].Index;
     }
     const TextWidth none = [](std::uint32_t, int) { return -1; };
-    for (const Shape& shape : LayOutRow(layout_[r], view_.Zoom(), point.x(), point.x() + 1, none)) {
+    for (const Shape& shape :
+         LayOutRow(drawing_.Layout[r], view_.Zoom(), point.x(), point.x() + 1, none)) {
       // In a bar, the annotation under the pointer, else the nearest before it.
       std::size_t found = shape.First;
       for (std::size_t k = shape.First; k <= shape.Last; ++k)
-        if (static_cast<std::int64_t>(layout_[r].Items[k].Start) * view_.Zoom() <= point.x())
+        if (static_cast<std::int64_t>(drawing_.Layout[r].Items[k].Start) * view_.Zoom() <=
+            point.x())
           found = k;
-      return layout_[r].Items[found].Index;
+      return drawing_.Layout[r].Items[found].Index;
     }
   }
   return std::nullopt;
@@ -269,7 +313,7 @@ std::optional<std::size_t> DiagramAnnotations::AnnotationAt(QPoint point) const 
 
 std::optional<FormView::DiagramTip> DiagramAnnotations::TipAt(QPoint point) const {
   const std::optional<std::size_t> i = AnnotationAt(point);
-  if (!i || store_ == nullptr) return std::nullopt;
+  if (!i || drawing_.Store == nullptr) return std::nullopt;
   const std::int32_t frequency = static_cast<std::int32_t>(view_.Capture().Settings.FrequencyIndex);
   const std::string separator = QLocale().decimalPoint().toStdString();
   const auto time = [&](std::uint64_t samples) {
@@ -278,17 +322,19 @@ std::optional<FormView::DiagramTip> DiagramAnnotations::TipAt(QPoint point) cons
                  1, separator));
   };
   QStringList lines;
-  lines << QStringLiteral("%1: %2").arg(Utf8(store_->Decoder(*i)), Utf8(store_->Class(*i)));
-  if (store_->TextCount(*i) > 0) lines << Utf8(store_->Text(*i, 0));
+  lines << QStringLiteral("%1: %2").arg(Utf8(drawing_.Store->Decoder(*i)),
+                                        Utf8(drawing_.Store->Class(*i)));
+  if (drawing_.Store->TextCount(*i) > 0) lines << Utf8(drawing_.Store->Text(*i, 0));
   lines << QStringLiteral("Start %1, duration %2")
-               .arg(time(store_->Start(*i)), time(store_->End(*i) - store_->Start(*i)));
+               .arg(time(drawing_.Store->Start(*i)),
+                    time(drawing_.Store->End(*i) - drawing_.Store->Start(*i)));
   const std::int32_t zoom = view_.Zoom();
-  const int start = static_cast<int>(store_->Start(*i)) * zoom;
-  const int end = static_cast<int>(store_->End(*i)) * zoom;
+  const int start = static_cast<int>(drawing_.Store->Start(*i)) * zoom;
+  const int end = static_cast<int>(drawing_.Store->End(*i)) * zoom;
   // A point's mark, or the box's samples.
   const int left = end > start ? start : start - kPointWidth / 2;
   const int right = end > start ? end : left + kPointWidth;
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
+  for (std::size_t r = 0; r < drawing_.Rows.size(); ++r) {
     const Rect band = Band(r);
     if (point.y() < band.Top || point.y() >= band.Bottom) continue;
     const QRect area(QPoint(left, band.Top), QPoint(right - 1, band.Bottom - 1));
@@ -300,7 +346,7 @@ std::optional<FormView::DiagramTip> DiagramAnnotations::TipAt(QPoint point) cons
 void DiagramAnnotations::Highlight(std::optional<std::size_t> annotation) {
   if (highlight_ == annotation) return;
   highlight_ = annotation;
-  if (!rows_.empty()) view_.RepaintDiagram();
+  if (!drawing_.Rows.empty()) view_.RepaintDiagram();
 }
 
 }  // namespace kvx::decode

@@ -28,6 +28,7 @@ class Canvas;
 namespace kvx::decode {
 
 class DecodeSession;
+class LatestWork;
 
 class DiagramAnnotations : public QObject {
   Q_OBJECT
@@ -45,7 +46,7 @@ class DiagramAnnotations : public QObject {
   void Highlight(std::optional<std::size_t> annotation);
 
   // The drawn rows as they are, for the overview and tests.
-  const std::vector<DrawnRow>& Rows() const { return rows_; }
+  const std::vector<DrawnRow>& Rows() const { return drawing_.Rows; }
   // The paint-box rectangle of stripe `row` of Rows(), between the levels of its channel.
   Rect Band(std::size_t row) const;
 
@@ -58,7 +59,21 @@ class DiagramAnnotations : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the diagram draws of the results: the drawn rows, the annotations of each in start
+  // order, the stripes of the bands, and where they have annotations, for the overview.
+  struct Drawing {
+    std::shared_ptr<const AnnotationStore> Store;
+    std::vector<DrawnRow> Rows;
+    std::vector<LayoutRow> Layout;     // one per drawn row
+    std::vector<int> Stripe, Stripes;  // per drawn row: its stripe and the channel's count
+    int MostStripes = 1;               // the most any channel has
+    std::vector<DecodedMark> Marks;
+  };
+  // Laid out off the window's thread for a large result.
+  static Drawing LayOut(std::shared_ptr<const AnnotationStore> store, std::vector<DrawnRow> rows,
+                        std::uint64_t samples);
   void Rebuild();
+  void Show(Drawing drawing);
   void PublishMarks();
   void Paint(Canvas& canvas) const;
   TColor ClassColor(std::size_t annotation) const;
@@ -68,11 +83,8 @@ class DiagramAnnotations : public QObject {
   // The diagram whose presses are heard, known from the start: the filter also sees events
   // while the main window is being taken apart, when the view must no longer be asked.
   QPointer<QWidget> diagram_;
-  std::shared_ptr<const AnnotationStore> store_;
-  std::vector<DrawnRow> rows_;
-  std::vector<LayoutRow> layout_;      // one per drawn row
-  std::vector<int> stripe_, stripes_;  // per drawn row: its stripe and the channel's count
-  int mostStripes_ = 1;                // the most any channel has
+  LatestWork* layOut_;
+  Drawing drawing_;
   std::optional<std::size_t> highlight_;
   std::vector<std::uint32_t> matches_;
 };

@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -19,6 +17,7 @@
 #include "decode_window/annotation_table.h"
 #include "decode_window/decode_session.h"
 #include "decode_window/diagram_annotations.h"
+#include "decode_window/latest_work.h"
 #include "decode_window/search_bar.h"
 #include "files/file_io.h"
 #include "platform/ui_services.h"
@@ -45,18 +44,19 @@ ResultsPanel::ResultsPanel(DecodeSession& session, QWidget* parent)
           [this](std::size_t i) { GoTo(i); }, [this](const QString& text) { emit Say(text); })),
       table_(new QTableView),
       model_(new AnnotationTable(this)),
-      shown_(new QSortFilterProxyModel(this)) {
+      filter_(new LatestWork(this)) {
   classFilter_->setObjectName(QStringLiteral("ClassFilter"));
   save_->setObjectName(QStringLiteral("SaveCsvButton"));
   table_->setObjectName(QStringLiteral("ResultsTable"));
-  shown_->setSourceModel(model_);
-  shown_->setFilterKeyColumn(AnnotationTable::ClassColumn);
-  table_->setModel(shown_);
+  table_->setModel(model_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   table_->horizontalHeader()->setStretchLastSection(true);
+  // Columns fit to their first hundred rows around those in view: fitting them to a thousand of
+  // a million rows' times held the window up for tens of milliseconds.
+  table_->horizontalHeader()->setResizeContentsPrecision(100);
   table_->setToolTip(
       QStringLiteral("Double-click a row, or press Return, to centre its start in the diagram"));
   auto* bar = new QHBoxLayout;
@@ -70,20 +70,15 @@ ResultsPanel::ResultsPanel(DecodeSession& session, QWidget* parent)
   layout->addWidget(table_);
 
   connect(save_, &QPushButton::clicked, this, &ResultsPanel::SaveTable);
-  connect(classFilter_, &QComboBox::currentIndexChanged, this, [this] {
-    FilterClasses();
-    emit ClassChosen();
-  });
+  connect(classFilter_, &QComboBox::currentIndexChanged, this, &ResultsPanel::FilterClasses);
   connect(table_, &QTableView::doubleClicked, this, &ResultsPanel::CentreOnRow);
   // The chosen row is centred in the diagram and its box marked; a click on a box chooses its
   // row without moving the diagram.
   connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            const QModelIndex source = shown_->mapToSource(current);
             session_.Diagram().Highlight(
-                source.isValid()
-                    ? std::optional<std::size_t>(static_cast<std::size_t>(source.row()))
-                    : std::nullopt);
+                current.isValid() ? std::optional<std::size_t>(model_->AnnotationAt(current.row()))
+                                  : std::nullopt);
             if (!choosingFromDiagram_) CentreOnRow(current);
           });
   connect(&session_, &DecodeSession::ShownChanged, this, &ResultsPanel::SearchShown);
@@ -116,9 +111,17 @@ void ResultsPanel::ShowClasses() {
 }
 
 void ResultsPanel::FilterClasses() {
-  const QString cls = classFilter_->currentData().toString();
-  shown_->setFilterRegularExpression(
-      cls.isEmpty() ? QString() : QStringLiteral("^%1$").arg(QRegularExpression::escape(cls)));
+  // Picking out the rows of a class of a million is no work for the window's thread.
+  const std::shared_ptr<const AnnotationStore> annotations = model_->SharedAnnotations();
+  const std::string cls = classFilter_->currentData().toString().toStdString();
+  filter_->Run<AnnotationTable::Shown>(
+      cls.empty() ? 0 : annotations->Size(),
+      [annotations, cls] { return AnnotationTable::OfClass(*annotations, cls); },
+      [this, annotations](AnnotationTable::Shown shown) {
+        if (annotations != model_->SharedAnnotations()) return;
+        model_->SetShown(std::move(shown));
+        emit ClassChosen();
+      });
 }
 
 void ResultsPanel::FitColumns() {
@@ -129,16 +132,15 @@ void ResultsPanel::FitColumns() {
 }
 
 QString ResultsPanel::CountText() const {
-  const int all = model_->rowCount();
-  const int shown = shown_->rowCount();
+  const auto all = static_cast<int>(model_->Annotations().Size());
+  const int shown = model_->ShownRows();
   return shown == all ? QStringLiteral("%1 annotations.").arg(all)
                       : QStringLiteral("%1 of %2 annotations.").arg(shown).arg(all);
 }
 
 void ResultsPanel::CentreOnRow(const QModelIndex& index) {
-  const QModelIndex source = shown_->mapToSource(index);
-  if (!source.isValid()) return;
-  const auto start = model_->Annotations().Start(static_cast<std::size_t>(source.row()));
+  if (!index.isValid()) return;
+  const auto start = model_->Annotations().Start(model_->AnnotationAt(index.row()));
   session_.View().CentreOn(static_cast<std::int32_t>(start) * session_.View().Zoom());
 }
 
@@ -160,12 +162,10 @@ void ResultsPanel::SearchShown() {
 void ResultsPanel::StepSearch(bool forward) { search_->Step(forward); }
 
 void ResultsPanel::ChooseRow(std::size_t annotation) {
-  QModelIndex row = shown_->mapFromSource(model_->index(static_cast<int>(annotation), 0));
-  if (!row.isValid()) {
-    // Filtered out of the table: the filter gives way.
-    classFilter_->setCurrentIndex(0);
-    row = shown_->mapFromSource(model_->index(static_cast<int>(annotation), 0));
-  }
+  // Filtered out of the table: the filter gives way.
+  if (!model_->RowOf(annotation)) classFilter_->setCurrentIndex(0);
+  const std::optional<int> shown = model_->RowOf(annotation);
+  const QModelIndex row = shown ? model_->index(*shown, 0) : QModelIndex();
   choosingFromDiagram_ = true;
   table_->setCurrentIndex(row);
   table_->scrollTo(row);
@@ -200,9 +200,8 @@ void ResultsPanel::SaveTable() {
                     mbOK | mbCancel) != mbOK)
     return;
   std::vector<Annotation> rows;
-  for (int row = 0; row < shown_->rowCount(); ++row)
-    rows.push_back(model_->Annotations().ToAnnotation(
-        static_cast<std::size_t>(shown_->mapToSource(shown_->index(row, 0)).row())));
+  for (int row = 0; row < model_->ShownRows(); ++row)
+    rows.push_back(model_->Annotations().ToAnnotation(model_->AnnotationAt(row)));
   const std::string text = AnnotationsText(rows, model_->PeriodNs(), AnnotationFormat::Csv);
   if (!WriteCaptureFile(name->toStdString(),
                         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))

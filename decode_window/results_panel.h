@@ -12,13 +12,13 @@
 class QComboBox;
 class QModelIndex;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 
 namespace kvx::decode {
 
 class AnnotationTable;
 class DecodeSession;
+class LatestWork;
 class SearchBar;
 
 class ResultsPanel : public QWidget {
@@ -45,7 +45,7 @@ class ResultsPanel : public QWidget {
  signals:
   // Something to tell the user in the window's status line.
   void Say(const QString& text);
-  // The class chosen changed what the table shows.
+  // The table shows the rows of the class chosen.
   void ClassChosen();
 
  protected:
@@ -64,7 +64,7 @@ class ResultsPanel : public QWidget {
   SearchBar* search_;
   QTableView* table_;
   AnnotationTable* model_;
-  QSortFilterProxyModel* shown_;
+  LatestWork* filter_;  // picks out the rows of the class chosen
   bool choosingFromDiagram_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "decode/annotation_search.h"
+#include "decode_window/latest_work.h"
 
 namespace kvx::decode {
 
@@ -22,7 +23,8 @@ SearchBar::SearchBar(std::function<std::uint64_t()> middleSample,
       field_(new QLineEdit),
       count_(new QLabel),
       previous_(new QPushButton(QStringLiteral("&Previous"))),
-      next_(new QPushButton(QStringLiteral("&Next"))) {
+      next_(new QPushButton(QStringLiteral("&Next"))),
+      find_(new LatestWork(this)) {
   field_->setObjectName(QStringLiteral("SearchField"));
   count_->setObjectName(QStringLiteral("SearchCount"));
   previous_->setObjectName(QStringLiteral("SearchPrevious"));
@@ -52,37 +54,61 @@ void SearchBar::SetResults(std::shared_ptr<const AnnotationStore> results,
                            std::set<std::string> shown) {
   results_ = std::move(results);
   shown_ = std::move(shown);
+  // The matches found were among other results: none until these are searched.
+  matches_.clear();
+  previous_->setEnabled(false);
+  next_->setEnabled(false);
   Find();
 }
 
-std::vector<std::uint32_t> SearchBar::ShownMatches(const SearchQuery& query) const {
-  if (results_ == nullptr) return {};
-  std::vector<std::uint32_t> matches = FindMatches(*results_, query);
-  std::erase_if(matches, [this](std::uint32_t i) {
-    return !shown_.contains(std::string(results_->Decoder(i)));
-  });
+namespace {
+
+// The matches of a query among the annotations of the decoders drawn.
+std::vector<std::uint32_t> ShownMatches(const AnnotationStore& results,
+                                        const std::set<std::string>& shown,
+                                        const SearchQuery& query) {
+  std::vector<std::uint32_t> matches = FindMatches(results, query);
+  std::erase_if(matches,
+                [&](std::uint32_t i) { return !shown.contains(std::string(results.Decoder(i))); });
   return matches;
 }
 
+}  // namespace
+
 void SearchBar::Find() {
-  matches_.clear();
   visited_.reset();
-  const std::optional<SearchQuery> query = ParseSearch(field_->text().toStdString());
-  if (query) matches_ = ShownMatches(*query);
-  QString count = field_->text().isEmpty() ? QString()
-                  : matches_.size() == 1   ? QStringLiteral("1 match")
-                                           : QStringLiteral("%1 matches").arg(matches_.size());
-  // A lone letter found in no text may have been meant as the byte: say what that finds.
-  if (query && !query->Byte && query->Text.size() == 1 && matches_.empty()) {
-    const QString letter = field_->text().trimmed();
-    const std::size_t bytes =
-        ShownMatches({static_cast<std::uint8_t>(letter.front().toLatin1()), {}}).size();
-    if (bytes > 0) count += QStringLiteral(" ('%1' finds %2)").arg(letter).arg(bytes);
-  }
-  count_->setText(count);
-  previous_->setEnabled(!matches_.empty());
-  next_->setEnabled(!matches_.empty());
-  emit MatchesChanged();
+  const QString typed = field_->text();
+  const std::optional<SearchQuery> query = ParseSearch(typed.toStdString());
+  // A lone letter found in no text may have been meant as the byte: what that finds is told.
+  struct Found {
+    std::vector<std::uint32_t> Matches;
+    std::size_t AsByte = 0;
+  };
+  const std::shared_ptr<const AnnotationStore> results = results_;
+  find_->Run<Found>(
+      query && results != nullptr ? results->Size() : 0,
+      [query, results, shown = shown_, letter = typed.trimmed()] {
+        Found found;
+        if (!query || results == nullptr) return found;
+        found.Matches = ShownMatches(*results, shown, *query);
+        if (!query->Byte && query->Text.size() == 1 && found.Matches.empty())
+          found.AsByte = ShownMatches(*results, shown,
+                                      {static_cast<std::uint8_t>(letter.front().toLatin1()), {}})
+                             .size();
+        return found;
+      },
+      [this, typed](Found found) {
+        matches_ = std::move(found.Matches);
+        QString count = typed.isEmpty()        ? QString()
+                        : matches_.size() == 1 ? QStringLiteral("1 match")
+                                               : QStringLiteral("%1 matches").arg(matches_.size());
+        if (found.AsByte > 0)
+          count += QStringLiteral(" ('%1' finds %2)").arg(typed.trimmed()).arg(found.AsByte);
+        count_->setText(count);
+        previous_->setEnabled(!matches_.empty());
+        next_->setEnabled(!matches_.empty());
+        emit MatchesChanged();
+      });
 }
 
 bool SearchBar::Step(bool forward) {

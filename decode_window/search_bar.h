@@ -22,6 +22,8 @@ class QPushButton;
 
 namespace kvx::decode {
 
+class LatestWork;
+
 class SearchBar : public QWidget {
   Q_OBJECT
  public:
@@ -44,9 +46,8 @@ class SearchBar : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Finds the matches anew, off the window's thread among many annotations.
   void Find();
-  // The matches of a query among the decoders drawn.
-  std::vector<std::uint32_t> ShownMatches(const SearchQuery& query) const;
 
   std::function<std::uint64_t()> middleSample_;
   std::function<void(std::size_t)> go_;
@@ -60,6 +61,7 @@ class SearchBar : public QWidget {
   QLabel* count_;
   QPushButton* previous_;
   QPushButton* next_;
+  LatestWork* find_;
 };
 
 }  // namespace kvx::decode

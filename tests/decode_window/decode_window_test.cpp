@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -158,10 +157,8 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
   ASSERT_NE(model, nullptr);
   d.f.form->ScrollBox1->SetHorzPosition(0);
   FormView& view = d.additions->View();
-  const std::int32_t x = static_cast<std::int32_t>(
-      model->Annotations().Start(static_cast<std::size_t>(
-          static_cast<const QSortFilterProxyModel*>(table->model())->mapToSource(last).row())) *
-      8);
+  const std::int32_t x =
+      static_cast<std::int32_t>(model->Annotations().Start(model->AnnotationAt(last.row())) * 8);
   view.CentreOn(x);
   const int expected = d.f.form->ScrollBox1->HorzPosition();
   ASSERT_GT(expected, 0);
@@ -295,6 +292,54 @@ TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
   QTest::qWait(1000);
   EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 0);
   EXPECT_FALSE(d.Status(w).contains(QLatin1String("annotations"))) << d.Status(w).toStdString();
+}
+
+// A result too large to be put together on the window's thread (the timing decoder on a line
+// that changes at every sample) arrives whole all the same: the table, the drawing, a search
+// and a class chosen all show it once their work is done, and a new run drops what was under
+// way for the last one.
+TEST(DecodeWindow, ALargeResultIsBuiltBesideTheWindowAndShownWhole) {
+  DecodeFixture d;
+  SampleBuffer toggling(32768);
+  for (std::size_t i = 0; i < toggling.size(); ++i) toggling[i] = i % 2 == 0 ? 0x00 : 0xFF;
+  Install(d.f, toggling, 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("timing"));
+  d.SetChannel(w, "data", 0);
+  w->Run();
+  w->Run();  // the first run's work is dropped
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
+                              kDecodeWaitMs))
+      << d.Status(w).toStdString();
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  ASSERT_GT(store->Size(), 50'000u) << "more than is done on the window's thread";
+  EXPECT_EQ(d.Status(w), QStringLiteral("%1 annotations.").arg(store->Size()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.additions->View().HasDiagramPainter(); }, kDecodeWaitMs));
+  EXPECT_EQ(w->Diagram().Rows().size(), 1u);
+
+  auto* field = d.Child<QLineEdit>(w, "SearchField");
+  field->setText(QStringLiteral("1.0"));
+  auto* count = d.Child<QLabel>(w, "SearchCount");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count->text().endsWith(QLatin1String("matches")); },
+                              kDecodeWaitMs));
+  std::size_t expected = 0;
+  for (std::size_t i = 0; i < store->Size(); ++i)
+    for (std::size_t k = 0; k < store->TextCount(i); ++k)
+      if (store->Text(i, k).find("1.0") != std::string_view::npos) {
+        ++expected;
+        break;
+      }
+  EXPECT_EQ(count->text().toStdString(), std::to_string(expected) + " matches");
+
+  auto* classes = d.Child<QComboBox>(w, "ClassFilter");
+  classes->setCurrentIndex(classes->findData(QStringLiteral("time")));
+  std::size_t times = 0;
+  for (std::size_t i = 0; i < store->Size(); ++i) times += store->Class(i) == "time" ? 1 : 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).contains(QLatin1String(" of ")); },
+                              kDecodeWaitMs));
+  EXPECT_EQ(d.Status(w), QStringLiteral("%1 of %2 annotations.").arg(times).arg(store->Size()));
+  EXPECT_EQ(d.Column(w, AnnotationTable::ClassColumn).count(QStringLiteral("time")),
+            static_cast<qsizetype>(times));
 }
 
 // Two decoders that report without end share one bound for the whole list: each keeps its
@@ -845,8 +890,8 @@ TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
   };
   auto* table = d.Child<QTableView>(w, "ResultsTable");
   const auto chosenStart = [&] {
-    const auto* proxy = static_cast<const QSortFilterProxyModel*>(table->model());
-    return store->Start(static_cast<std::size_t>(proxy->mapToSource(table->currentIndex()).row()));
+    const auto* rows = static_cast<const AnnotationTable*>(table->model());
+    return store->Start(rows->AnnotationAt(table->currentIndex().row()));
   };
   d.f.form->activateWindow();
   for (const std::size_t k : {0, 1, 2}) {
