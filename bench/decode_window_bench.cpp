@@ -12,9 +12,10 @@
 //     1,048,576 random samples, from start to all of them shown: measured in a fresh copy of
 //     this program (`bench_decode_window --flood-peak`), which reports its own VmHWM
 //     (BM_PeakMemoryOfEightFloodingDecoders);
-//   - start-up, from making the main window to its first frame, with no settings file, with a
-//     remembered list of three decoders, with a file of a huge count, a long id and entries
-//     that do not read, and with a file of 10 MB (BM_StartUp, args 0..3).
+//   - start-up, from making the main window to its first frame, in a fresh copy of this program
+//     each time (so that it has not read the decoders before, as a program that starts), with
+//     no settings file, with a remembered list of three decoders, with a file of a huge count, a
+//     long id and entries that do not read, and with a file of 10 MB (BM_StartUp, args 0..3).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,6 +38,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/additions.h"
 #include "app/form_view.h"
@@ -205,11 +207,12 @@ int FloodPeak() {
   return 1;
 }
 
-// The peak resident memory in KiB that a fresh copy of this program reports; -1 when it failed.
-long PeakOfFreshCopy(const char* mode) {
-  std::string self = "/proc/self/exe";
-  std::string flag = mode;
-  char* argv[] = {self.data(), flag.data(), nullptr};
+// The number a fresh copy of this program, run with `arguments`, prints; -1 when it failed.
+long FromFreshCopy(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "/proc/self/exe");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   int pipe[2];
   if (::pipe(pipe) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -217,7 +220,7 @@ long PeakOfFreshCopy(const char* mode) {
   posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe[0]);
   pid_t pid = -1;
-  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) == 0;
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe[1]);
   std::string said;
@@ -235,7 +238,7 @@ long PeakOfFreshCopy(const char* mode) {
 void BM_PeakMemoryOfEightFloodingDecoders(benchmark::State& state) {
   long peak = 0;
   for (auto _ : state) {
-    peak = PeakOfFreshCopy("--flood-peak");
+    peak = FromFreshCopy({"--flood-peak"});
     if (peak < 0) state.SkipWithError("the fresh copy failed");
   }
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
@@ -270,28 +273,38 @@ void WriteSettings(int kind) {
     out << "Decoders\\1\\Stack=" << std::string(10'000'000, 'u') << "\nDecoders\\size=2000000000\n";
 }
 
+// In the fresh copy, with the settings in `folder`: makes the main window and its additions and
+// shows its first frame; prints how long that took in microseconds.
+int StartUp(const char* folder) {
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, QString::fromLocal8Bit(folder));
+  ScriptedUiServices ui(QSize(1920, 1105));
+  QElapsedTimer clock;
+  clock.start();
+  TSDIAppForm form(ui);
+  new WindowAdditions(form);
+  form.show();
+  WaitUntil([&] { return form.windowHandle()->isExposed(); });
+  form.PaintBox1->Repaint();
+  std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed() / 1000));
+  return 0;
+}
+
+// Start-up as a program starts, each time a fresh one that has not read the decoders yet.
 void BM_StartUp(benchmark::State& state) {
   KeepSettingsApart();
-  ScriptedUiServices ui(QSize(1920, 1105));
+  WriteSettings(static_cast<int>(state.range(0)));
+  const std::string folder = QFileInfo(QFileInfo(decode::KorvexSettingsFiles().Current).path())
+                                 .path()
+                                 .toStdString();
   for (auto _ : state) {
-    state.PauseTiming();
-    WriteSettings(static_cast<int>(state.range(0)));
-    state.ResumeTiming();
-    {
-      TSDIAppForm form(ui);
-      new WindowAdditions(form);
-      form.show();
-      WaitUntil([&] { return form.windowHandle()->isExposed(); });
-      form.PaintBox1->Repaint();
-      state.PauseTiming();
-    }
-    // The window's end, and the decoders read for its session, are no part of a start.
-    QCoreApplication::processEvents();
-    state.ResumeTiming();
+    const long micros = FromFreshCopy({"--start-up", folder});
+    if (micros < 0) state.SkipWithError("the fresh copy failed");
+    state.SetIterationTime(static_cast<double>(micros) / 1e6);
   }
   decode::RememberDecoders({});
 }
-BENCHMARK(BM_StartUp)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUp)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 }  // namespace kvx
@@ -301,6 +314,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QLocale::setDefault(QLocale::c());
   if (argc == 2 && std::string(argv[1]) == "--flood-peak") return kvx::FloodPeak();
+  if (argc == 3 && std::string(argv[1]) == "--start-up") return kvx::StartUp(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
