@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -66,7 +67,6 @@ DecodeWindow::DecodeWindow(FormView& view)
   whole->setSizes({360, 360});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(whole);
-  resize(900, 720);
 
   connect(chooser_, &DecoderChooser::ChoiceChanged, this, &DecodeWindow::ChooseDecoder);
   connect(chooser_, &DecoderChooser::Taken, form_, &DecoderForm::FocusRun);
@@ -110,11 +110,25 @@ DecodeWindow::DecodeWindow(FormView& view)
 DecodeWindow* DecodeWindow::Open(FormView& view) {
   auto* window = view.WindowParent().findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"),
                                                               Qt::FindDirectChildrenOnly);
-  if (window == nullptr) window = new DecodeWindow(view);
+  if (window == nullptr) {
+    window = new DecodeWindow(view);
+    window->FitToScreen();
+  }
   window->show();
   window->raise();
   window->activateWindow();
   return window;
+}
+
+void DecodeWindow::FitToScreen() {
+  // 900 x 720 where the screen has room, and never more than the screen the main window is on
+  // has, less the frame the desktop puts around a window (the main window's tells how much).
+  const QWidget& main = view_.WindowParent();
+  const QRect available =
+      (main.screen() != nullptr ? main.screen() : screen())->availableGeometry();
+  const QSize frame = main.frameGeometry().size() - main.size();
+  const QSize fits = QSize(900, 720).boundedTo(available.size() - frame);
+  resize(fits.expandedTo(minimumSizeHint()));
 }
 
 void DecodeWindow::ShowDecoders() {

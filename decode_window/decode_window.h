@@ -61,6 +61,8 @@ class DecodeWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Sizes the window for the screen the main window is on.
+  void FitToScreen();
   // Fills the choice of decoders once they are known.
   void ShowDecoders();
   void ChooseDecoder();
