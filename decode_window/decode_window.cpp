@@ -15,6 +15,7 @@
 #include "decode_window/decoder_chooser.h"
 #include "decode_window/decoder_form.h"
 #include "decode_window/diagram_annotations.h"
+#include "decode_window/remembered_decoders.h"
 #include "decode_window/results_panel.h"
 #include "decode_window/run_list.h"
 #include "platform/accessibility.h"
@@ -188,6 +189,10 @@ void DecodeWindow::Run() {
 
 void DecodeWindow::Add() {
   if (!form_->Runnable()) return;
+  if (session_.Decoders().size() >= static_cast<std::size_t>(kMaxRememberedDecoders)) {
+    SetStatus(QStringLiteral("The list holds %1 decoders at most.").arg(kMaxRememberedDecoders));
+    return;
+  }
   session_.Put(-1, form_->Entry());
   session_.Run(QStringLiteral("Decoding %1 samples..."));
 }

@@ -155,6 +155,10 @@ TEST(RememberedDecoders, TheEntriesPastTheLastOneReadAreKept) {
   EXPECT_EQ(w->Decoders().size(), static_cast<std::size_t>(kMaxRememberedDecoders))
       << "the entries the file holds, whatever its count says";
   EXPECT_EQ(Lines(d, w).back(), "6 more | not restored: the list holds 64 decoders at most");
+  d.Choose(w, QStringLiteral("uart"));
+  w->Add();
+  EXPECT_EQ(w->Decoders().size(), static_cast<std::size_t>(kMaxRememberedDecoders));
+  EXPECT_EQ(d.Status(w), QStringLiteral("The list holds 64 decoders at most."));
 
   auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
   entries->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
