@@ -17,9 +17,6 @@
 //     no settings file, with a remembered list of three decoders, with a file of a huge count, a
 //     long id and entries that do not read, and with a file of 10 MB (BM_StartUp, args 0..3).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,12 +44,11 @@
 #include "decode_window/decode_session.h"
 #include "decode_window/decode_window.h"
 #include "decode_window/remembered_decoders.h"
+#include "fresh_copy.h"
 #include "offscreen_screen.h"
 #include "platform/paint_box.h"
 #include "platform/scripted_ui_services.h"
 #include "worst_case.h"
-
-extern char** environ;
 
 namespace kvx {
 namespace {
@@ -207,38 +203,10 @@ int FloodPeak() {
   return 1;
 }
 
-// The number a fresh copy of this program, run with `arguments`, prints; -1 when it failed.
-long FromFreshCopy(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "/proc/self/exe");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  int pipe[2];
-  if (::pipe(pipe) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe[0]);
-  pid_t pid = -1;
-  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe[1]);
-  std::string said;
-  char buffer[64];
-  for (ssize_t n; spawned && (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-    said.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe[0]);
-  int status = 0;
-  if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0 || said.empty())
-    return -1;
-  return std::stol(said);
-}
-
 void BM_PeakMemoryOfEightFloodingDecoders(benchmark::State& state) {
   long peak = 0;
   for (auto _ : state) {
-    peak = FromFreshCopy({"--flood-peak"});
+    peak = bench::NumberFromFreshCopy({"--flood-peak"});
     if (peak < 0) state.SkipWithError("the fresh copy failed");
   }
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
@@ -298,7 +266,7 @@ void BM_StartUp(benchmark::State& state) {
                                  .path()
                                  .toStdString();
   for (auto _ : state) {
-    const long micros = FromFreshCopy({"--start-up", folder});
+    const long micros = bench::NumberFromFreshCopy({"--start-up", folder});
     if (micros < 0) state.SkipWithError("the fresh copy failed");
     state.SetIterationTime(static_cast<double>(micros) / 1e6);
   }

@@ -45,6 +45,16 @@ inline std::vector<DecoderEntry> RememberedDecoders() {
       .Decoders;
 }
 
+// Samples of random levels on every channel, the same for the same seed.
+inline SampleBuffer Noise(std::size_t count, std::uint32_t seed) {
+  SampleBuffer noise(count);
+  for (Sample& s : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    s = static_cast<Sample>(seed >> 24);
+  }
+  return noise;
+}
+
 inline void Install(FormFixture& f, const SampleBuffer& samples, std::uint8_t frequencyIndex = 0) {
   f.form->ActiveSettings.FrequencyIndex = frequencyIndex;
   f.form->SampleBuffer = samples;

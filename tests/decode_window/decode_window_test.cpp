@@ -265,12 +265,7 @@ TEST(DecodeWindow, ANewCaptureRunsTheShownDecoderAgainAndTheFormFollows) {
 // bound, keeps what it has and says so; a run closed while it goes on leaves nothing behind.
 TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
   DecodeFixture d;
-  SampleBuffer noise(32768);
-  std::uint32_t state = 12345;
-  for (Sample& s : noise) {
-    state = state * 1664525u + 1013904223u;
-    s = static_cast<Sample>(state >> 24);
-  }
+  const SampleBuffer noise = Noise(32768, 12345);
   Install(d.f, noise, 0);
   DecodeWindow* w = d.OpenByShortcut();
   w->SetMaxAnnotations(5000);
@@ -346,12 +341,7 @@ TEST(DecodeWindow, ALargeResultIsBuiltBesideTheWindowAndShownWhole) {
 // half, and each is marked where it was cut.
 TEST(DecodeWindow, TheListKeepsOneBoundSharedAmongItsDecoders) {
   DecodeFixture d;
-  SampleBuffer noise(32768);
-  std::uint32_t state = 777;
-  for (Sample& s : noise) {
-    state = state * 1664525u + 1013904223u;
-    s = static_cast<Sample>(state >> 24);
-  }
+  const SampleBuffer noise = Noise(32768, 777);
   Install(d.f, noise, 0);
   DecodeWindow* w = d.OpenByShortcut();
   w->SetMaxAnnotations(5000);
