@@ -45,6 +45,16 @@ inline std::vector<DecoderEntry> RememberedDecoders() {
       .Decoders;
 }
 
+// Two commands to a flash chip on SPI, answered with zeros: read its identification, read its
+// status register.
+inline void AppendFlashCommands(SignalComposer& composer, const kvx::testing::SpiChannels& spi,
+                                std::size_t half) {
+  for (const std::vector<std::uint8_t>& command :
+       {std::vector<std::uint8_t>{0x9F, 0x00, 0x00, 0x00}, std::vector<std::uint8_t>{0x05, 0x00}})
+    kvx::testing::AppendSpi(composer, spi, half, command,
+                            std::vector<std::uint8_t>(command.size(), 0));
+}
+
 // Samples of random levels on every channel, the same for the same seed.
 inline SampleBuffer Noise(std::size_t count, std::uint32_t seed) {
   SampleBuffer noise(count);
@@ -120,6 +130,11 @@ struct DecodeFixture {
   QString Status(DecodeWindow* w) { return Child<QLabel>(w, "DecodeStatus")->text(); }
   bool WaitForStatus(DecodeWindow* w, const QString& start) {
     return QTest::qWaitFor([&] { return Status(w).startsWith(start); }, kDecodeWaitMs);
+  }
+  // Waits until the status line counts the annotations of a run that ended.
+  bool WaitUntilDecoded(DecodeWindow* w) {
+    return QTest::qWaitFor([&] { return Status(w).endsWith(QLatin1String(" annotations.")); },
+                           kDecodeWaitMs);
   }
 
   FormFixture f;

@@ -253,8 +253,7 @@ TEST(DecodeWindow, ANewCaptureRunsTheShownDecoderAgainAndTheFormFollows) {
   d.Choose(w, QStringLiteral("timing"));
   d.SetChannel(w, "data", 0);
   w->Run();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
-                              kDecodeWaitMs));
+  ASSERT_TRUE(d.WaitUntilDecoded(w));
   EXPECT_EQ(classes->currentIndex(), 0);
   const QStringList shown = d.Column(w, AnnotationTable::ClassColumn);
   EXPECT_FALSE(shown.isEmpty());
@@ -303,8 +302,7 @@ TEST(DecodeWindow, ALargeResultIsBuiltBesideTheWindowAndShownWhole) {
   d.SetChannel(w, "data", 0);
   w->Run();
   w->Run();  // the first run's work is dropped
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
-                              kDecodeWaitMs))
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
       << d.Status(w).toStdString();
   const std::shared_ptr<const AnnotationStore> store = w->Results();
   ASSERT_GT(store->Size(), 50'000u) << "more than is done on the window's thread";
@@ -730,13 +728,10 @@ TEST(DecodeWindow, DrawsShownDecodersOnTheirChannelsRowsAndNothingElse) {
 // the height of the others, in pixels on the diagram.
 TEST(DecodeWindow, DrawnRowsShareOneHeightAndLeaveNoStripeForAnUnusedChannel) {
   DecodeFixture d;
-  using kvx::testing::AppendSpi;
   SignalComposer composer(0xFF);
   composer.Set(1, true);
   AppendUart(composer, 0, kBit, {0x4B}, 40);
-  for (const std::vector<std::uint8_t>& command :
-       {std::vector<std::uint8_t>{0x9F, 0x00, 0x00, 0x00}, std::vector<std::uint8_t>{0x05, 0x00}})
-    AppendSpi(composer, {2, 3, 7, 1}, 6, command, std::vector<std::uint8_t>(command.size(), 0));
+  AppendFlashCommands(composer, {2, 3, 7, 1}, 6);
   composer.Hold(50);
   Install(d.f, composer.Samples(), 0);
   DecodeWindow* w = d.OpenByShortcut();
@@ -752,8 +747,7 @@ TEST(DecodeWindow, DrawnRowsShareOneHeightAndLeaveNoStripeForAnUnusedChannel) {
   auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
   upper->setCurrentIndex(upper->findData(QStringLiteral("spiflash")));
   w->Add();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
-                              kDecodeWaitMs))
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
       << d.Status(w).toStdString();
   ASSERT_TRUE(d.Column(w, AnnotationTable::TextColumn)
                   .contains(QStringLiteral("Command: Read identification (RDID)")));
@@ -811,8 +805,7 @@ TEST(DecodeWindow, AnAnnotationOfNoLengthIsAMarkOfItsOwn) {
   d.SetChannel(w, "scl", 6);
   d.SetChannel(w, "sda", 7);
   w->Run();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
-                              kDecodeWaitMs))
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
       << d.Status(w).toStdString();
   d.f.form->PaintBox1->Repaint();
   const DiagramAnnotations& diagram = w->Diagram();
@@ -952,8 +945,7 @@ TEST(DecodeWindow, AByteValueFindsWholeBytesNotBits) {
   d.SetChannel(w, "scl", 6);
   d.SetChannel(w, "sda", 7);
   w->Add();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
-                              kDecodeWaitMs))
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
       << d.Status(w).toStdString();
 
   // What the data classes hold of each byte, as `-A uart=rx-data,i2c=address-write:data-write`
@@ -995,12 +987,9 @@ TEST(DecodeWindow, AByteValueFindsWholeBytesNotBits) {
 // defined): the window keeps SPI's annotations and marks the decoder with the library's reason.
 TEST(DecodeWindow, AFailingUpperDecoderKeepsWhatWasDecodedAndIsMarked) {
   DecodeFixture d;
-  using kvx::testing::AppendSpi;
   SignalComposer composer;
   composer.Set(2, true);
-  for (const std::vector<std::uint8_t>& command :
-       {std::vector<std::uint8_t>{0x9F, 0x00, 0x00, 0x00}, std::vector<std::uint8_t>{0x05, 0x00}})
-    AppendSpi(composer, {0, 1, 7, 2}, 4, command, std::vector<std::uint8_t>(command.size(), 0));
+  AppendFlashCommands(composer, {0, 1, 7, 2}, 4);
   composer.Hold(50);
   Install(d.f, composer.Samples(), 0);
   DecodeWindow* w = d.OpenByShortcut();

@@ -85,8 +85,7 @@ TEST(RememberedDecoders, WhatDoesNotReadIsShownWithWhyAndKeptUntilTheUserRemoves
   DecodeWindow* w = d.OpenByShortcut();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->DecodersKnown());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
-                              kDecodeWaitMs))
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
       << d.Status(w).toStdString();
   ASSERT_EQ(w->Decoders().size(), 1u);
   EXPECT_EQ(StackText(w->Decoders()[0]).rfind("uart:rx=ch1:baudrate=9600", 0), 0u);
