@@ -60,8 +60,10 @@ const DecoderInfo* DecodeSession::Info(const std::string& id) const {
 
 void DecodeSession::Put(int index, DecoderEntry entry) {
   if (index >= 0 && index < static_cast<int>(list_.size())) {
-    list_[static_cast<std::size_t>(index)] = std::move(entry);
     current_ = index;
+    // Run again as it was: the settings file stays as it is.
+    if (list_[static_cast<std::size_t>(index)] == entry) return;
+    list_[static_cast<std::size_t>(index)] = std::move(entry);
   } else {
     list_.push_back(std::move(entry));
     current_ = static_cast<int>(list_.size()) - 1;

@@ -52,7 +52,8 @@ class DecodeSession : public QObject {
   int Current() const { return current_; }
   void SetCurrent(int index) { current_ = index; }
   // Puts `entry` in place of the list's decoder `index`, or at its end (index -1 or past it);
-  // it becomes the current one. Does not run the list.
+  // it becomes the current one. Does not run the list. The list is remembered when it changed,
+  // as with Remove, Forget and ChangeDrawing.
   void Put(int index, DecoderEntry entry);
   // Takes the list's decoder `index` off the list. Does not run the list.
   void Remove(int index);

@@ -55,6 +55,10 @@ QString Restore(const RememberedKeys& keys,
         .arg(stack.size());
   if (const std::optional<DecodeError> error = CheckRequest(request, decoders))
     return QString::fromStdString(error->Message);
+  // Each option at its default where the text gives none, as the Decode window's form shows it.
+  for (std::size_t k = 0; k < stack.size(); ++k)
+    for (const DecoderOption& option : decoders.front()[k].Options)
+      request.Stacks.front()[k].Options.try_emplace(option.Id, option.Default);
   entry.Decoder = stack.front();
   if (stack.size() == 2) entry.Upper = stack.back();
   entry.Shown = keys.value(QStringLiteral("Shown"), true).toBool();

@@ -105,6 +105,10 @@ TEST(RememberedDecoders, WhatDoesNotReadIsShownWithWhyAndKeptUntilTheUserRemoves
   };
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+  auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
+  entries->setCurrentItem(entries->topLevelItem(0));
+  w->Run();
+  ASSERT_TRUE(d.WaitUntilDecoded(w)) << d.Status(w).toStdString();
   EXPECT_EQ(Bytes(file), before) << "nothing written while the list stays as it was";
 
   // Removed by the user, a line goes; every other stays in the file as it was.
@@ -112,7 +116,8 @@ TEST(RememberedDecoders, WhatDoesNotReadIsShownWithWhyAndKeptUntilTheUserRemoves
   EXPECT_EQ(Lines(d, w).size(), expected.size() - 1);
   QStringList stacks = StacksIn(file);
   ASSERT_EQ(stacks.size(), 8);
-  EXPECT_EQ(stacks[0].toStdString(), "uart:rx=ch1:baudrate=9600");
+  EXPECT_TRUE(stacks[0].startsWith(QLatin1String("uart:rx=ch1:baudrate=9600:bit_order=lsb-first:")))
+      << stacks[0].toStdString();
   EXPECT_EQ(stacks[1].toStdString(), huge + ":rx=ch1");
   EXPECT_FALSE(stacks.contains(QStringLiteral("uart:rx=ch99")));
   EXPECT_EQ(stacks.mid(2).join(QLatin1Char('|')).toStdString(),
