@@ -125,8 +125,7 @@ void DecodeWindow::FitToScreen() {
   // 900 x 720 where the screen has room, and never more than the screen the main window is on
   // has, less the frame the desktop puts around a window (the main window's tells how much).
   const QWidget& main = view_.WindowParent();
-  const QRect available =
-      (main.screen() != nullptr ? main.screen() : screen())->availableGeometry();
+  const QRect available = main.screen()->availableGeometry();
   const QSize frame = main.frameGeometry().size() - main.size();
   const QSize fits = QSize(900, 720).boundedTo(available.size() - frame);
   resize(fits.expandedTo(minimumSizeHint()));

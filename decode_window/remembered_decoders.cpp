@@ -67,8 +67,7 @@ QString Restore(const RememberedKeys& keys,
   return {};
 }
 
-RememberedKeys KeysOf(const std::vector<std::string>& rows,
-                      const std::vector<std::string>& upperRows, const DecoderEntry& entry) {
+RememberedKeys KeysOf(const DecoderEntry& entry) {
   const auto list = [](const std::vector<std::string>& ids) {
     QStringList texts;
     for (const std::string& id : ids) texts << QString::fromStdString(id);
@@ -76,8 +75,8 @@ RememberedKeys KeysOf(const std::vector<std::string>& rows,
   };
   return {{QStringLiteral("Stack"), QString::fromStdString(StackText(entry))},
           {QStringLiteral("Shown"), entry.Shown},
-          {QStringLiteral("Rows"), list(rows)},
-          {QStringLiteral("UpperRows"), list(upperRows)}};
+          {QStringLiteral("Rows"), list(entry.Rows)},
+          {QStringLiteral("UpperRows"), list(entry.UpperRows)}};
 }
 
 // The entries the file holds, by their numbers in order, whatever its count says.
@@ -170,8 +169,7 @@ void RememberDecoders(const std::vector<DecoderEntry>& decoders,
   const QString file = KorvexSettingsFiles().Current;
   if (TooLarge(file)) return;
   std::vector<RememberedKeys> entries;
-  for (const DecoderEntry& entry : decoders)
-    entries.push_back(KeysOf(entry.Rows, entry.UpperRows, entry));
+  for (const DecoderEntry& entry : decoders) entries.push_back(KeysOf(entry));
   for (const UnrestoredEntry& line : unrestored) {
     if (!line.Kept.isEmpty()) entries.push_back(line.Kept);
     if (line.Beyond > 0 && !source.isEmpty() && !TooLarge(source)) {
