@@ -95,13 +95,15 @@ void RunList::ShowEntries() {
     item->setCheckState(0, entry.Shown ? Qt::Checked : Qt::Unchecked);
     item->setToolTip(0, Text(StackText(entry)));
   }
-  // What was remembered but does not run, as it was, for the user to see and remove.
+  // What was remembered but does not run, as it was, for the user to see and remove: across
+  // both columns, so that the reason can be read.
   for (const UnrestoredEntry& line : session_.Unrestored()) {
+    const QString note = QStringLiteral("not restored: %1").arg(line.Reason);
     auto* item = new QTreeWidgetItem(
-        entries_, {line.Text, QStringLiteral("not restored: %1").arg(line.Reason)});
-    item->setToolTip(0, line.Text);
-    item->setToolTip(1, item->text(1));
-    item->setForeground(1, kNoteColour);
+        entries_, {line.Text.isEmpty() ? note : QStringLiteral("%1 (%2)").arg(line.Text, note)});
+    item->setFirstColumnSpanned(true);
+    item->setToolTip(0, item->text(0));
+    item->setForeground(0, kNoteColour);
   }
   const int current = session_.Current();
   if (current >= 0 && current < entries_->topLevelItemCount())

@@ -44,14 +44,18 @@ QStringList StacksIn(const QString& path) {
   return stacks;
 }
 
-// The lines of the Decode window's list: each first column, then " | ", then the second.
+// The lines of the Decode window's list: the first column, then " | " and the second where the
+// line has one of its own.
 std::vector<std::string> Lines(DecodeFixture& d, DecodeWindow* w) {
   auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
   std::vector<std::string> lines;
-  for (int i = 0; i < entries->topLevelItemCount(); ++i)
-    lines.push_back((entries->topLevelItem(i)->text(0) + QStringLiteral(" | ") +
-                     entries->topLevelItem(i)->text(1))
+  for (int i = 0; i < entries->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = entries->topLevelItem(i);
+    lines.push_back((item->isFirstColumnSpanned()
+                         ? item->text(0)
+                         : item->text(0) + QStringLiteral(" | ") + item->text(1))
                         .toStdString());
+  }
   return lines;
 }
 
@@ -90,18 +94,20 @@ TEST(RememberedDecoders, WhatDoesNotReadIsShownWithWhyAndKeptUntilTheUserRemoves
   ASSERT_EQ(w->Decoders().size(), 1u);
   EXPECT_EQ(StackText(w->Decoders()[0]).rfind("uart:rx=ch1:baudrate=9600", 0), 0u);
   const std::vector<std::string> lines = Lines(d, w);
-  const std::string not_ = " | not restored: ";
+  const auto note = [](const std::string& text, const std::string& reason) {
+    return text + " (not restored: " + reason + ")";
+  };
   const std::vector<std::string> expected{
       "UART ch1 9600 8N1 | decoded",
-      huge.substr(0, 4096) + not_ + "its stack text is longer than 4096 characters",
-      "uart:rx=ch99" + not_ + "uart channel 'rx' must be one of ch1..ch8, not 'ch99'",
-      "uart:rx=ch1:baudrate=fast" + not_ + "uart option 'baudrate' must be an integer, not 'fast'",
-      "uart:rx=ch1:format=\uFFFD\uFFFD" + not_ + "its text is not UTF-8",
-      "i2c:scl=ch1:sda=ch2,eeprom24xx,eeprom24xx" + not_ +
-          "a stack of 3 decoders, where the window takes two at most",
-      not_ + "its stack text is empty",
-      "nosuchdecoder:rx=ch1" + not_ + "unknown decoder 'nosuchdecoder'",
-      longId + not_ + "unknown decoder '" + longId.substr(0, 40) + "...'",
+      note(huge.substr(0, 4096), "its stack text is longer than 4096 characters"),
+      note("uart:rx=ch99", "uart channel 'rx' must be one of ch1..ch8, not 'ch99'"),
+      note("uart:rx=ch1:baudrate=fast", "uart option 'baudrate' must be an integer, not 'fast'"),
+      note("uart:rx=ch1:format=\uFFFD\uFFFD", "its text is not UTF-8"),
+      note("i2c:scl=ch1:sda=ch2,eeprom24xx,eeprom24xx",
+           "a stack of 3 decoders, where the window takes two at most"),
+      "not restored: its stack text is empty",
+      note("nosuchdecoder:rx=ch1", "unknown decoder 'nosuchdecoder'"),
+      note(longId, "unknown decoder '" + longId.substr(0, 40) + "...'"),
   };
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
@@ -137,8 +143,8 @@ TEST(RememberedDecoders, AFileTooLargeToReadIsNeitherReadNorWritten) {
   EXPECT_TRUE(w->Decoders().empty());
   EXPECT_EQ(Lines(d, w), std::vector<std::string>{
                              file.toStdString() +
-                             " | not restored: the settings file is larger than 256 KiB, so it is "
-                             "not read, nor the list written to it"});
+                             " (not restored: the settings file is larger than 256 KiB, so it is "
+                             "not read, nor the list written to it)"});
   d.Choose(w, QStringLiteral("uart"));
   w->Add();
   EXPECT_EQ(w->Decoders().size(), 1u);
@@ -158,7 +164,7 @@ TEST(RememberedDecoders, TheEntriesPastTheLastOneReadAreKept) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Decoders().size(), static_cast<std::size_t>(kMaxRememberedDecoders))
       << "the entries the file holds, whatever its count says";
-  EXPECT_EQ(Lines(d, w).back(), "6 more | not restored: the list holds 64 decoders at most");
+  EXPECT_EQ(Lines(d, w).back(), "6 more (not restored: the list holds 64 decoders at most)");
   d.Choose(w, QStringLiteral("uart"));
   w->Add();
   EXPECT_EQ(w->Decoders().size(), static_cast<std::size_t>(kMaxRememberedDecoders));
