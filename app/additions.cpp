@@ -4,8 +4,9 @@
 
 #include "app/form_window_view.h"
 #include "app/sdimain.h"
-#include "decode/decode_window.h"
-#include "decode/remembered_decoders.h"
+#include "decode_window/decode_session.h"
+#include "decode_window/decode_window.h"
+#include "decode_window/remembered_decoders.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
 #include "view/diagram_navigation.h"
@@ -25,8 +26,9 @@ WindowAdditions::WindowAdditions(TSDIAppForm& form)
   menu_->AddItem(QStringLiteral("Decode..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
                  [this] { decode::DecodeWindow::Open(*view_); });
   // Decoders remembered from the last run decode every capture from the start, drawn on the
-  // diagram before the window is ever opened.
-  if (decode::HasRememberedDecoders()) new decode::DecodeWindow(*view_);
+  // diagram before the window is ever opened; the window is made when it first opens.
+  if (decode::RememberedList remembered = decode::ReadRememberedDecoders(); !remembered.Empty())
+    new decode::DecodeSession(*view_, std::move(remembered));
 }
 
 }  // namespace kvx

@@ -26,7 +26,8 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication::setApplicationName(QStringLiteral("korvex"));
+  QCoreApplication::setApplicationName(QLatin1String(kvx::kProgramName));
+  QCoreApplication::setOrganizationName(QLatin1String(kvx::kOrganizationName));
   QCoreApplication::setApplicationVersion(QLatin1String(kvx::kVersion));
   kvx::AnswerHelpOrVersion(argc, argv);
   // A mistyped option is what the user has to hear first, with or without a display.

@@ -37,6 +37,7 @@
 #include "decode/engine.h"
 #include "decode/sigrok_session.h"
 #include "files/capture_image.h"
+#include "fresh_copy.h"
 
 extern char** environ;
 
@@ -139,31 +140,9 @@ BENCHMARK(SigrokCliProcess)->Arg(32768)->Arg(1048576)->Unit(benchmark::kMillisec
 // The peak resident memory in KiB of a program run to its end by a fresh copy of this
 // benchmark (PeakOf), with its output thrown away; -1 when it failed.
 long PeakOfProcess(const std::vector<std::string>& arguments) {
-  std::vector<std::string> copy{"/proc/self/exe", "--peak-of"};
+  std::vector<std::string> copy{"--peak-of"};
   copy.insert(copy.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int pipe[2];
-  if (::pipe(pipe) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe[0]);
-  pid_t pid = -1;
-  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe[1]);
-  std::string said;
-  char buffer[64];
-  for (ssize_t n; spawned && (n = read(pipe[0], buffer, sizeof buffer)) > 0;)
-    said.append(buffer, static_cast<std::size_t>(n));
-  close(pipe[0]);
-  int status = 0;
-  if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0 || said.empty())
-    return -1;
-  return std::stol(said);
+  return kvx::bench::NumberFromFreshCopy(std::move(copy));
 }
 
 // Where the decoded text goes.

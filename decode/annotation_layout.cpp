@@ -5,8 +5,12 @@
 namespace kvx::decode {
 
 void LayoutRow::Add(const LayoutItem& item) {
+  if (item.End <= item.Start) {
+    Points.push_back(item);
+    return;
+  }
   Items.push_back(item);
-  LongestSpan = std::max(LongestSpan, item.End > item.Start ? item.End - item.Start : 0);
+  LongestSpan = std::max(LongestSpan, item.End - item.Start);
 }
 
 namespace {
@@ -66,6 +70,31 @@ std::vector<Shape> LayOutRow(const LayoutRow& row, std::int32_t zoom, std::int32
     shape.Kind = narrow ? ShapeKind::Mark : ShapeKind::Box;
     if (!narrow) ChooseText(shape, item->Index, textWidth);
     shapes.push_back(shape);
+  }
+  return shapes;
+}
+
+std::vector<Shape> LayOutPoints(const LayoutRow& row, std::int32_t zoom, std::int32_t left,
+                                std::int32_t right) {
+  std::vector<Shape> shapes;
+  if (zoom <= 0 || right <= left) return shapes;
+  const std::int64_t before = kPointWidth / 2;  // the mark's pixels left of the edge
+  const auto firstSample =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(left - kPointWidth, 0) / zoom);
+  auto point = std::ranges::lower_bound(row.Points, firstSample, {}, &LayoutItem::Start);
+  for (; point != row.Points.end(); ++point) {
+    const std::int64_t x1 = static_cast<std::int64_t>(point->Start) * zoom - before;
+    if (x1 >= right) break;
+    const std::int64_t x2 = x1 + kPointWidth;
+    if (x2 <= left) continue;
+    const auto index = static_cast<std::size_t>(point - row.Points.begin());
+    if (!shapes.empty() && x1 <= shapes.back().Right) {
+      shapes.back().Right = static_cast<std::int32_t>(x2);
+      shapes.back().Last = index;
+      continue;
+    }
+    shapes.push_back({static_cast<std::int32_t>(x1), static_cast<std::int32_t>(x2),
+                      ShapeKind::Point, index, index, -1, false});
   }
   return shapes;
 }

@@ -20,18 +20,21 @@ struct LayoutItem {
 };
 
 // A row's annotations in start order, with the widest of them, so that one starting far to the
-// left of the view but reaching into it is found without looking at all before it.
+// left of the view but reaching into it is found without looking at all before it. Those that
+// span no sample (an I2C start: at an edge) are points, kept apart.
 struct LayoutRow {
   std::vector<LayoutItem> Items;
+  std::vector<LayoutItem> Points;
   std::uint64_t LongestSpan = 0;
   void Add(const LayoutItem& item);  // in start order
 };
 
-enum class ShapeKind { Box, Mark, Bar };
+enum class ShapeKind { Box, Mark, Bar, Point };
 
 // Paint-box pixels [Left, Right). A Box shows one annotation (First == Last), with Text its
 // text to show (-1: none) and Elided whether that text must be cut to fit; a Mark is one
-// annotation too narrow to read; a Bar covers the crowded annotations First..Last.
+// annotation too narrow to read; a Bar covers the crowded annotations First..Last; a Point
+// marks points First..Last (into LayoutRow::Points) that lie within a few pixels.
 struct Shape {
   std::int32_t Left = 0;
   std::int32_t Right = 0;
@@ -53,9 +56,17 @@ inline constexpr std::int32_t kMinElidedWidth = 14;
 // it has no text k.
 using TextWidth = std::function<std::int32_t(std::uint32_t index, int k)>;
 
-// The shapes of the row that reach into paint-box x [left, right) at `zoom` pixels a sample,
-// left to right, not overlapping.
+// A point's mark is this wide, about the edge between its sample and the one before.
+inline constexpr std::int32_t kPointWidth = 3;
+
+// The shapes of the row's annotations that span samples and reach into paint-box x
+// [left, right) at `zoom` pixels a sample, left to right, not overlapping.
 std::vector<Shape> LayOutRow(const LayoutRow& row, std::int32_t zoom, std::int32_t left,
                              std::int32_t right, const TextWidth& textWidth);
+
+// The marks of the row's points that reach into paint-box x [left, right), left to right; a
+// point whose mark would touch the one before joins it. Drawn over the other shapes.
+std::vector<Shape> LayOutPoints(const LayoutRow& row, std::int32_t zoom, std::int32_t left,
+                                std::int32_t right);
 
 }  // namespace kvx::decode

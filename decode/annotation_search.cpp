@@ -90,9 +90,16 @@ std::optional<SearchQuery> ParseSearch(std::string_view text) {
   return parsed;
 }
 
+bool IsByteClass(std::string_view classId) {
+  const auto has = [classId](std::string_view part) {
+    return classId.find(part) != std::string_view::npos;
+  };
+  return !has("bit") && (has("data") || has("addr") || has("byte"));
+}
+
 bool Matches(const SearchQuery& query, const AnnotationStore& store, std::size_t i) {
   if (query.Byte) {
-    if (store.Class(i).find("data") == std::string_view::npos) return false;
+    if (!IsByteClass(store.Class(i))) return false;
     for (std::size_t k = 0; k < store.TextCount(i); ++k)
       if (TextIsByte(store.Text(i, k), *query.Byte)) return true;
     return false;

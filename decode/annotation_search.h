@@ -1,8 +1,8 @@
 #pragma once
-// Finding annotations: a byte value, written 0x41, 65 or 'A', matches a data annotation whose
-// value is that byte in whichever form its decoder prints it; anything else is a text found,
-// without regard to case, inside any of an annotation's texts. Next and previous go from the
-// middle of the view to the nearest match that way, wrapping at the ends.
+// Finding annotations: a byte value, written 0x41, 65 or 'A', matches an annotation that carries
+// a whole byte whose value is that byte in whichever form its decoder prints it; anything else
+// is a text found, without regard to case, inside any of an annotation's texts. Next and previous
+// go from the middle of the view to the nearest match that way, wrapping at the ends.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,8 +24,13 @@ struct SearchQuery {
 // nullopt for an empty (or blank) query. Surrounding blanks are not part of it.
 std::optional<SearchQuery> ParseSearch(std::string_view text);
 
-// Byte values match only annotations of a data class (its id has "data" in it: rx-data,
-// mosi-data, data-write), by a text that is the byte, or ends in it after ": " or a blank:
+// Whether annotations of a class carry a whole byte: its id names data, an address or a byte
+// (uart rx-data, spi mosi-data, i2c data-write and address-read, eeprom24xx data-byte) and no
+// bit (uart rx-data-bits: one bit of the byte, whose text "0" or "1" is no byte value).
+bool IsByteClass(std::string_view classId);
+
+// Byte values match only annotations of a byte class, by a text that is the byte, or ends in it
+// after ": " or a blank:
 //   hex "41", "0x41", "41h" (two hex digits are always read as hex), decimal "65" or "7" (one or
 //   three digits), ASCII "A" or "'A'".
 bool Matches(const SearchQuery& query, const AnnotationStore& store, std::size_t i);

@@ -76,6 +76,66 @@ void AnnotationStore::Finish() {
   textIds_ = std::move(textIds);
 }
 
+AnnotationStore AnnotationStore::Merge(const std::vector<Part>& parts) {
+  AnnotationStore whole;
+  // Each part's kinds and texts as the whole numbers them.
+  std::vector<std::vector<std::uint32_t>> kinds(parts.size()), texts(parts.size());
+  std::size_t records = 0, textIds = 0;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const AnnotationStore& part = *parts[p].Store;
+    const auto renamed = [&](const std::string& name) {
+      for (const auto& [from, to] : parts[p].Rename)
+        if (from == name) return to;
+      return name;
+    };
+    for (const DecoderEntry& decoder : part.decoders_)
+      whole.decoders_[whole.InternDecoder(renamed(decoder.Name))].Rows = decoder.Rows;
+    for (const Kind& kind : part.kinds_) {
+      const std::uint32_t decoder = whole.InternDecoder(renamed(part.decoders_[kind.Decoder].Name));
+      const std::uint64_t key =
+          (std::uint64_t{decoder} << 32) | static_cast<std::uint32_t>(kind.ClassIndex);
+      auto found = whole.kindIndex_.find(key);
+      if (found == whole.kindIndex_.end()) {
+        whole.kinds_.push_back(
+            {decoder, whole.InternName(part.names_[kind.ClassName]), kind.ClassIndex});
+        found = whole.kindIndex_.emplace(key, static_cast<std::uint32_t>(whole.kinds_.size() - 1))
+                    .first;
+      }
+      kinds[p].push_back(found->second);
+    }
+    for (std::uint32_t t = 0; t < part.textStarts_.size(); ++t) {
+      const std::uint32_t end = t + 1 < part.textStarts_.size()
+                                    ? part.textStarts_[t + 1]
+                                    : static_cast<std::uint32_t>(part.textBytes_.size());
+      texts[p].push_back(
+          whole.InternText(std::string_view(part.textBytes_)
+                               .substr(part.textStarts_[t], end - part.textStarts_[t])));
+    }
+    records += part.records_.size();
+    textIds += part.textIds_.size();
+  }
+  whole.records_.reserve(records);
+  whole.textIds_.reserve(textIds);
+  // Part by part from the earliest start; a handful of parts: a look at each is cheap.
+  std::vector<std::size_t> next(parts.size(), 0);
+  for (std::size_t left = records; left > 0; --left) {
+    std::size_t from = parts.size();
+    for (std::size_t p = 0; p < parts.size(); ++p)
+      if (next[p] < parts[p].Store->records_.size() &&
+          (from == parts.size() ||
+           parts[p].Store->records_[next[p]].Start < parts[from].Store->records_[next[from]].Start))
+        from = p;
+    const AnnotationStore& part = *parts[from].Store;
+    const std::size_t i = next[from]++;
+    const Record& record = part.records_[i];
+    whole.records_.push_back({record.Start, record.End, kinds[from][record.Kind],
+                              static_cast<std::uint32_t>(whole.textIds_.size())});
+    for (std::uint32_t k = record.TextsAt; k < part.TextsEnd(i); ++k)
+      whole.textIds_.push_back(texts[from][part.textIds_[k]]);
+  }
+  return whole;
+}
+
 std::uint32_t AnnotationStore::TextsEnd(std::size_t i) const {
   return i + 1 < records_.size() ? records_[i + 1].TextsAt
                                  : static_cast<std::uint32_t>(textIds_.size());

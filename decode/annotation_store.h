@@ -34,6 +34,15 @@ class AnnotationStore {
   // again then.
   void Finish();
 
+  // One finished store of the annotations of several finished ones, in start order; at one
+  // start, part by part in the order given, each in its own order. Each part's decoder names
+  // are renamed as its Rename says (the others stay). Without copying a text per annotation.
+  struct Part {
+    const AnnotationStore* Store = nullptr;
+    std::vector<std::pair<std::string, std::string>> Rename;  // name in it, name in the whole
+  };
+  static AnnotationStore Merge(const std::vector<Part>& parts);
+
   std::size_t Size() const { return records_.size(); }
   bool Empty() const { return records_.empty(); }
   std::uint64_t Start(std::size_t i) const { return records_[i].Start; }

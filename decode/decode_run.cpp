@@ -59,6 +59,7 @@ struct Run {
   std::vector<std::uint64_t> Reached;      // per stack: the sample its bottom decoder had reached
   const StackSink* Sink = nullptr;
   std::size_t MaxAnnotations = 0;
+  const std::function<bool()>* MayKeep = nullptr;
   std::size_t Count = 0;
   bool Starting = true;  // the decoders are being set up and started, nothing decoded yet
   bool Ending = false;   // stopped or bounded: nothing more is handed over
@@ -139,6 +140,12 @@ void Collect(srd_proto_data* data, void* runData) {
   for (char** text = reported.ann_text; text != nullptr && *text != nullptr; ++text)
     annotation.Texts.emplace_back(*text);
   std::ranges::stable_sort(annotation.Texts, std::ranges::greater{}, &std::string::size);
+  if (run.MayKeep != nullptr && *run.MayKeep && !(*run.MayKeep)()) {
+    run.Ending = true;
+    run.Bounded = true;
+    EndDecoders(run);
+    return;
+  }
   (*run.Sink)(instance.Stack, annotation);
   if (++run.Count == run.MaxAnnotations) {
     run.Ending = true;
@@ -290,6 +297,7 @@ RunOutcome RunStacks(const DecodeRequest& request, std::span<const Sample> sampl
   Run run;
   run.Sink = &sink;
   run.MaxAnnotations = control.MaxAnnotations;
+  run.MayKeep = &control.MayKeep;
   run.Reached.assign(request.Stacks.size(), 0);
   const std::vector<std::vector<std::string>> names = InstanceNames(request);
   std::vector<std::size_t> firstOfStack;

@@ -8,8 +8,9 @@
 //     before the failure is kept, nothing after it, and every other decoder runs on; a stack
 //     whose bottom decoder fails ends there, decoders above it keep what they had;
 //   - a decoder that does not start (a baud rate of 0) is a DecoderFailure at sample 0;
-//   - a bound on the number of annotations (RunControl::MaxAnnotations) ends the whole run
-//     once it is reached, keeping the annotations up to it (StoppedAfter);
+//   - a bound on the number of annotations (RunControl::MaxAnnotations, or a refusal of
+//     RunControl::MayKeep) ends the whole run once it is reached, keeping the annotations up to
+//     it (StoppedAfter);
 //   - a stop request ends the run: it is Cancelled.
 // Error is only for what prevents a run altogether: a wrong request, no time base, a library
 // that cannot start a session.
@@ -83,6 +84,9 @@ struct RunControl {
   std::stop_token Stop;
   ProgressListener Progress;
   std::size_t MaxAnnotations = 0;  // 0: no bound
+  // Asked before each annotation is kept, when set (a bound shared with other runs): false ends
+  // the run as MaxAnnotations does, that annotation not kept.
+  std::function<bool()> MayKeep = nullptr;
 };
 
 // What a streaming run ends with; its annotations went to the sink.

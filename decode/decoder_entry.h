@@ -28,6 +28,13 @@ bool operator==(const DecoderEntry& a, const DecoderEntry& b);
 // in the order of their ids.
 std::string StackText(const DecoderEntry& entry);
 
+// A short line for a person, from the decoders' descriptions (`upper` may be null): the name, the
+// channel (or id=chN for each of several), the baud rate and a serial frame as 8N1 where the
+// decoder has them, the options not at their defaults, then "+ NAME" and its options for the
+// decoder stacked on it: "UART ch1 115200 8N1", "I²C scl=ch7 sda=ch8 + 24xx EEPROM".
+std::string EntrySummary(const DecoderEntry& entry, const DecoderInfo& bottom,
+                         const DecoderInfo* upper);
+
 // The request that runs every entry, one stack each, keeping every class.
 DecodeRequest RequestOf(const std::vector<DecoderEntry>& entries);
 

@@ -1,6 +1,8 @@
 #include "decode/drawn_rows.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 namespace kvx::decode {
 
@@ -14,16 +16,35 @@ int ChannelOf(const StackedDecoder& decoder, const std::string& id) {
   return it == decoder.Channels.end() ? -1 : it->second;
 }
 
+bool EndsWith(std::string_view id, std::string_view end) {
+  return id.size() >= end.size() && id.substr(id.size() - end.size()) == end;
+}
+
+bool Mentions(std::string_view id, std::initializer_list<std::string_view> words) {
+  return std::ranges::any_of(
+      words, [id](std::string_view word) { return id.find(word) != std::string_view::npos; });
+}
+
 }  // namespace
 
 std::vector<int> DefaultRows(const DecoderInfo& decoder) {
-  std::vector<int> rows;
+  std::vector<int> data, commands;
+  int other = -1;
   for (int r = 0; r < static_cast<int>(decoder.Rows.size()); ++r) {
-    const std::string& id = decoder.Rows[static_cast<std::size_t>(r)].Id;
-    if (id.size() >= 4 && id.compare(id.size() - 4, 4, "data") == 0) rows.push_back(r);
+    const std::string_view id = decoder.Rows[static_cast<std::size_t>(r)].Id;
+    if (Mentions(id, {"bit"})) continue;
+    if (EndsWith(id, "data") || EndsWith(id, "bytes"))
+      data.push_back(r);
+    else if (Mentions(id, {"command", "cmd", "ops", "instruction"}))
+      commands.push_back(r);
+    else if (other < 0 && !Mentions(id, {"warn", "error"}))
+      other = r;
   }
-  if (rows.empty() && !decoder.Rows.empty()) rows.push_back(0);
-  return rows;
+  if (!data.empty()) return data;
+  if (!commands.empty()) return commands;
+  if (other >= 0) return {other};
+  if (decoder.Rows.empty()) return {};
+  return {0};
 }
 
 std::vector<std::string> ChosenRows(const DecoderEntry& entry, bool upper,
@@ -65,9 +86,11 @@ std::vector<DrawnRow> DrawnRows(const DecoderEntry& entry, const std::vector<std
   for (const int r : RowIndexes(ChosenRows(entry, false, bottom), bottom)) {
     const std::string& id = bottom.Rows[static_cast<std::size_t>(r)].Id;
     int channel = data;
-    for (const auto& [channelId, k] : entry.Decoder.Channels)
-      if (id.rfind(channelId + "-", 0) == 0) channel = k;
-    drawn.push_back({names.front(), r, channel});
+    for (const auto* list : {&bottom.Required, &bottom.Optional})
+      for (const DecoderChannel& named : *list)
+        if (id.starts_with(named.Id + "-")) channel = ChannelOf(entry.Decoder, named.Id);
+    // Of a channel it does not read: nothing to draw, and no stripe kept for it.
+    if (channel >= 0) drawn.push_back({names.front(), r, channel});
   }
   if (upper != nullptr && entry.Upper && names.size() > 1)
     for (const int r : RowIndexes(ChosenRows(entry, true, *upper), *upper))

@@ -1,10 +1,13 @@
 #pragma once
 // Which of a decoder's annotation rows are drawn on the diagram, and on which channel's row:
 // by default its data rows (uart rx-data and tx-data, spi mosi-data and miso-data, i2c
-// addr-data: the rows whose id ends in "data"), else its first row. A row named after one of
-// the decoder's channels (rx-..., mosi-...) goes on that channel; any other on the channel that
-// carries its data (uart rx or tx, spi mosi or miso, i2c sda), else its first assigned channel.
-// A decoder stacked on another draws on the channel that carries the lower one's data.
+// addr-data: the rows whose id ends in "data" or "bytes"), else its command rows (spiflash
+// commands, eeprom24xx ops), else its first row that is not of bits or warnings; never a row of
+// bits while it has another. A row named after one of the decoder's channels (rx-..., mosi-...)
+// goes on that channel, and is not drawn while that channel is not assigned; any other goes on
+// the channel that carries its data (uart rx or tx, spi mosi or miso, i2c sda), else its first
+// assigned channel. A decoder stacked on another draws on the channel that carries the lower
+// one's data.
 #include <string>
 #include <vector>
 

@@ -118,18 +118,19 @@ std::string NotInStacksText(const std::string& id, const DecodeRequest& request)
   return "-A names '" + id + "', which is in no decoder stack (-P)";
 }
 
-}  // namespace
-
-std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& request,
-                                      std::vector<StackInfo>& decoders) {
+// ParseStack with `find` for the decoders, and `missing` for why one is not found.
+std::optional<DecodeError> ParseStackWith(
+    std::string_view text, DecodeRequest& request, std::vector<StackInfo>& decoders,
+    const std::function<std::optional<DecoderInfo>(const std::string&)>& find,
+    const std::function<DecodeError(const std::string&)>& missing) {
   DecoderStack stack;
   StackInfo infos;
   for (const std::string_view part : Split(text, ',')) {
     const std::vector<std::string_view> fields = Split(part, ':');
     const std::string id = Lower(fields.front());
     if (id.empty()) return Usage("an empty decoder name in '" + std::string(text) + "'");
-    std::optional<DecoderInfo> info = FindDecoder(id);
-    if (!info) return NoDecoderError(id);
+    std::optional<DecoderInfo> info = find(id);
+    if (!info) return missing(id);
     StackedDecoder entry{id, {}, {}};
     for (std::size_t i = 1; i < fields.size(); ++i)
       if (std::optional<DecodeError> error = ReadSetting(fields[i], *info, entry)) return error;
@@ -139,6 +140,28 @@ std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& requ
   request.Stacks.push_back(std::move(stack));
   decoders.push_back(std::move(infos));
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& request,
+                                      std::vector<StackInfo>& decoders) {
+  return ParseStackWith(text, request, decoders, FindDecoder, NoDecoderError);
+}
+
+std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& request,
+                                      std::vector<StackInfo>& decoders, const DecoderLookup& find) {
+  return ParseStackWith(
+      text, request, decoders,
+      [&find](const std::string& id) -> std::optional<DecoderInfo> {
+        const DecoderInfo* info = find(id);
+        return info != nullptr ? std::optional(*info) : std::nullopt;
+      },
+      [](const std::string& id) {
+        constexpr std::size_t kShown = 40;
+        return Usage("unknown decoder '" + id.substr(0, kShown) +
+                     (id.size() > kShown ? "...'" : "'"));
+      });
 }
 
 std::optional<DecodeError> ParseClassFilter(std::string_view text, DecodeRequest& request,

@@ -7,6 +7,7 @@
 //                                        stack it runs in; a decoder named alone keeps all of
 //                                        its classes
 // Read against the decoders' descriptions, so that every mistake gets its own message.
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,13 @@ namespace kvx::decode {
 // `decoders`; loads the decoders.
 std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& request,
                                       std::vector<StackInfo>& decoders);
+
+// The same against decoders described already, without asking the library: `find` gives the
+// description of a decoder id, null for one it does not know, which is an "unknown decoder"
+// (named by at most its first 40 characters, and without the closest ids).
+using DecoderLookup = std::function<const DecoderInfo*(const std::string& id)>;
+std::optional<DecodeError> ParseStack(std::string_view text, DecodeRequest& request,
+                                      std::vector<StackInfo>& decoders, const DecoderLookup& find);
 
 // Fills request.Keep for a request whose stacks are read already.
 std::optional<DecodeError> ParseClassFilter(std::string_view text, DecodeRequest& request,

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kvx::decode {
@@ -109,6 +110,26 @@ TEST(AnnotationLayout, OnlyWhatReachesIntoTheViewAndNeverTwoShapesInAColumn) {
       if (i > 0) EXPECT_GE(shapes[i].Left, shapes[i - 1].Right) << i;
     }
   }
+}
+
+// Annotations of no length (I2C's start and stop) are points apart from the boxes: a mark 3
+// pixels wide about their edge at every zoom; marks that would touch join.
+TEST(AnnotationLayout, APointIsAMarkAboutItsEdgeApartFromTheBoxes) {
+  LayoutRow row;
+  for (const auto& [start, end, index] : std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>>{
+           {10, 10, 0}, {10, 30, 1}, {30, 30, 2}, {32, 32, 3}, {50, 50, 4}})
+    row.Add({start, end, index});
+  ASSERT_EQ(row.Items.size(), 1u);
+  ASSERT_EQ(row.Points.size(), 4u);
+  EXPECT_EQ(LayOutRow(row, 1, 0, 100, SixPixels).size(), 1u) << "the box alone";
+  EXPECT_EQ(LayOutPoints(row, 1, 0, 100),
+            (std::vector<Shape>{{9, 12, ShapeKind::Point, 0, 0, -1, false},
+                                {29, 34, ShapeKind::Point, 1, 2, -1, false},
+                                {49, 52, ShapeKind::Point, 3, 3, -1, false}}));
+  EXPECT_EQ(LayOutPoints(row, 8, 200, 300),
+            (std::vector<Shape>{{239, 242, ShapeKind::Point, 1, 1, -1, false},
+                                {255, 258, ShapeKind::Point, 2, 2, -1, false}}));
+  EXPECT_EQ(LayOutPoints(row, 1, 52, 100), std::vector<Shape>{}) << "only what reaches into the view";
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ TEST(AnnotationSearch, ByteValuesMatchDataInEveryFormTextsMatchAnywhere) {
       {"uart", "rx-data", 0, 9, 10, {"4100"}},                         // 9 not a byte
       {"uart", "rx-data", 0, 10, 11, {"a"}},                           // 10 another byte
       {"uart", "rx-start", 1, 11, 12, {"Start bit", "Start", "S"}},     // 11
+      {"uart", "rx-data-bits", 12, 12, 13, {"1"}},                     // 12 one bit of a byte
+      {"i2c", "address-write", 7, 13, 14, {"Address write: 50", "AW: 50", "50"}},  // 13
+      {"spi", "mosi-transfer", 6, 14, 15, {"9F 00 41"}},               // 14 many bytes
   };
   for (const Annotation& a : annotations) store.Append(a);
   store.Finish();
@@ -54,6 +57,7 @@ TEST(AnnotationSearch, ByteValuesMatchDataInEveryFormTextsMatchAnywhere) {
       {"'a'", {10}},                   {"start", {11}},
       {"DATA WRITE", {6}},             {"41", {}},  // 41 is the byte 0x29
       {"4100", {9}},  // too big for a byte: a text
+      {"0x01", {}},                    {"0x50", {13}},
   };
   for (const Case& c : cases) {
     const std::optional<SearchQuery> query = ParseSearch(c.typed);

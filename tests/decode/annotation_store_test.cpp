@@ -85,5 +85,45 @@ TEST(AnnotationStore, RowIsTheDescribedRowThatHoldsTheClass) {
   EXPECT_EQ(store.Row(3), -1);
 }
 
+// Merged, stores give what appending all of their annotations, renamed, would give: in start
+// order, ties part by part, each text and row kept.
+TEST(AnnotationStore, MergedStoresAreTheirAnnotationsTogetherInStartOrder) {
+  DecoderInfo uart;
+  uart.Rows = {{"rx-data", "RX", {0}}, {"rx-warnings", "RX warnings", {1}}};
+  AnnotationStore first, second;
+  first.Describe("uart", uart);
+  second.Describe("uart", uart);
+  for (const Annotation& a : std::vector<Annotation>{{"uart", "rx-data", 0, 5, 9, {"41"}},
+                                                     {"uart", "rx-warnings", 1, 9, 9, {"Frame error", "FE"}},
+                                                     {"uart", "rx-data", 0, 20, 28, {"42"}}})
+    first.Append(a);
+  for (const Annotation& a : std::vector<Annotation>{{"uart", "rx-data", 0, 0, 4, {"40"}},
+                                                     {"uart", "rx-data", 0, 9, 12, {"41"}},
+                                                     {"i2c", "start", 0, 30, 30, {"Start", "S"}}})
+    second.Append(a);
+  first.Finish();
+  second.Finish();
+  const AnnotationStore merged = AnnotationStore::Merge(
+      {{&first, {{"uart", "uart-1"}}}, {&second, {{"uart", "uart-2"}}}});
+
+  AnnotationStore expected;
+  expected.Describe("uart-1", uart);
+  expected.Describe("uart-2", uart);
+  for (const auto& [store, name] : {std::pair{&first, "uart-1"}, std::pair{&second, "uart-2"}})
+    for (std::size_t i = 0; i < store->Size(); ++i) {
+      Annotation a = store->ToAnnotation(i);
+      if (a.Decoder == "uart") a.Decoder = name;
+      expected.Append(a);
+    }
+  expected.Finish();
+  ASSERT_EQ(merged.Size(), expected.Size());
+  for (std::size_t i = 0; i < merged.Size(); ++i) {
+    EXPECT_EQ(merged.ToAnnotation(i), expected.ToAnnotation(i)) << i;
+    EXPECT_EQ(merged.Row(i), expected.Row(i)) << i;
+  }
+  EXPECT_EQ(merged.Row(0), 0) << "uart-2's rows, as described";
+  EXPECT_EQ(merged.DistinctTexts(), expected.DistinctTexts());
+}
+
 }  // namespace
 }  // namespace kvx::decode

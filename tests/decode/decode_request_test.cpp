@@ -115,6 +115,12 @@ TEST(ChannelGuess, RememberedChannelsFirstThenTheNextFree) {
   uart.Optional = {{"rx", "RX", ""}, {"tx", "TX", ""}};
   EXPECT_EQ(GuessChannels(uart, {}), (Map{{"rx", 0}}));
   EXPECT_EQ(GuessChannels(uart, {{"tx", 2}}), (Map{{"tx", 2}}));
+  // Channels that other decoders read are left to them while others are free.
+  EXPECT_EQ(GuessChannels(i2c, {}, {0}), (Map{{"scl", 1}, {"sda", 2}}));
+  EXPECT_EQ(GuessChannels(i2c, {{"sda", 0}}, {0, 2}), (Map{{"scl", 1}, {"sda", 3}}));
+  EXPECT_EQ(GuessChannels(uart, {{"rx", 0}}, {0}), (Map{{"rx", 1}}));
+  EXPECT_EQ(GuessChannels(i2c, {}, {0, 1, 2, 3, 4, 5, 6}), (Map{{"scl", 7}, {"sda", 0}}))
+      << "then the others";
 }
 
 }  // namespace

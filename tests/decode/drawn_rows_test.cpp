@@ -1,5 +1,6 @@
-// Which rows of a decoder are drawn, and on which channel: its data rows on the channels that
-// carry them, a stacked decoder on the lower one's data channel, else the first assigned one.
+// Which rows of a decoder are drawn, and on which channel: its data rows (else its commands,
+// else its first row of neither bits nor warnings) on the channels that carry them, a stacked
+// decoder on the lower one's data channel, else the first assigned one.
 #include "decode/drawn_rows.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,15 @@ TEST(DrawnRows, DataRowsOnTheChannelsThatCarryThem) {
   ASSERT_EQ(StartEngine(), "");
   const Case cases[] = {
       {"uart", {{"rx", 2}, {"tx", 5}}, "", {{"uart/rx-data", 2}, {"uart/tx-data", 5}}},
-      {"uart", {{"tx", 4}}, "", {{"uart/rx-data", 4}, {"uart/tx-data", 4}}},
+      {"uart", {{"tx", 4}}, "", {{"uart/tx-data", 4}}},  // nothing of the rx it does not read
+      {"uart", {{"rx", 0}}, "", {{"uart/rx-data", 0}}},
       {"spi",
        {{"clk", 0}, {"mosi", 1}, {"miso", 2}, {"cs", 3}},
        "spiflash",
-       {{"spi/miso-data", 2}, {"spi/mosi-data", 1}, {"spiflash/", 1}}},
-      {"i2c", {{"scl", 6}, {"sda", 7}}, "eeprom24xx", {{"i2c/addr-data", 7}, {"eeprom24xx/", 7}}},
+       {{"spi/miso-data", 2}, {"spi/mosi-data", 1}, {"spiflash/commands", 1}}},
+      {"i2c", {{"scl", 6}, {"sda", 7}}, "eeprom24xx", {{"i2c/addr-data", 7}, {"eeprom24xx/ops", 7}}},
       {"timing", {{"data", 3}}, "", {{"timing/", 3}}},
+      {"can", {{"can_rx", 2}}, "", {{"can/fields", 2}}},  // never its bits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Stack);

@@ -1,6 +1,7 @@
 // The decoders are read off the user-interface thread: a program started with a remembered
-// list of decoders shows its window at once, and the list decodes the capture on screen as soon
-// as they are known. Its own program, so that nothing has read the decoders before.
+// list of decoders makes no window for it, shows its window at once when asked, and the list
+// decodes the capture on screen as soon as they are known. Its own program, so that nothing
+// has read the decoders before.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -10,9 +11,10 @@
 
 #include "app/additions.h"
 #include "decode/composed_signals.h"
-#include "decode/decode_window.h"
-#include "decode/decoder_catalogue.h"
-#include "decode/remembered_decoders.h"
+#include "decode_window/decode_session.h"
+#include "decode_window/decode_window.h"
+#include "decode_window/decoder_catalogue.h"
+#include "decode_window/remembered_decoders.h"
 #include "support/form_fixture.h"
 
 namespace kvx::decode {
@@ -32,16 +34,22 @@ TEST(DecodersAtStart, AreReadOffTheWindowsThreadAndTheRememberedListThenRuns) {
   f.form->SampleBuffer = composer.Samples();
   f.form->BuildTraces();
   f.form->InstallCapture();
-  new WindowAdditions(*f.form);
-  auto* w = f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+  auto* additions = new WindowAdditions(*f.form);
+  // The remembered list has its session at start-up; the window's widgets wait until it opens.
+  auto* session = f.form->findChild<DecodeSession*>(QStringLiteral("DecodeSession"));
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(f.form->findChild<DecodeWindow*>(), nullptr);
+  EXPECT_TRUE(f.form->findChildren<QTreeWidget*>().isEmpty());
+  EXPECT_FALSE(session->DecodersKnown());
+
+  // Opened now, the window has not waited for the decoders.
+  DecodeWindow* w = DecodeWindow::Open(additions->View());
   ASSERT_NE(w, nullptr);
   const auto status = [w] { return w->findChild<QLabel*>(QStringLiteral("DecodeStatus"))->text(); };
-  // Made at start-up, the window has not waited for the decoders.
   EXPECT_FALSE(w->DecodersKnown());
   EXPECT_EQ(status(), QStringLiteral("Reading the decoders..."));
   EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("RunButton"))->isEnabled());
   EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("RemoveButton"))->isEnabled());
-  EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("DecoderEntries"))->topLevelItemCount(), 1);
 
   // Another asker meanwhile, and one gone before they are known, which is never called.
   int calls = 0;
@@ -65,6 +73,7 @@ TEST(DecodersAtStart, AreReadOffTheWindowsThreadAndTheRememberedListThenRuns) {
   EXPECT_FALSE(goneCalled);
   EXPECT_FALSE(w->Results()->Empty());
   EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("RemoveButton"))->isEnabled());
+  EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("DecoderEntries"))->topLevelItemCount(), 1);
   EXPECT_GT(w->findChild<QTreeWidget*>(QStringLiteral("DecoderList"))->topLevelItemCount(), 50);
 
   // Once known, they are given before the call returns.

@@ -1,4 +1,4 @@
-#include "decode/decoder_settings.h"
+#include "decode_window/decoder_settings.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,7 +1,9 @@
-#include "decode/decode_job.h"
+#include "decode_window/decode_job.h"
 
 #include <mutex>
 #include <thread>
+
+#include "decode_window/latest_work.h"
 
 namespace kvx::decode {
 
@@ -46,21 +48,21 @@ void DecodeJob::DeliverProgress(std::uint64_t generation, int percent) {
 
 void DecodeJob::Start(DecodeRequest request, ShownCapture capture,
                       std::vector<std::pair<std::string, DecoderInfo>> describe,
-                      std::size_t maxAnnotations) {
+                      std::shared_ptr<AnnotationBudget> budget, std::size_t share) {
   Cancel();
   stop_ = std::stop_source();
   running_ = true;
   const std::uint64_t generation = generation_;
   // The thread owns everything it touches; nobody joins it.
-  std::thread([mailbox = mailbox_, stop = stop_.get_token(), generation, maxAnnotations,
-               request = std::move(request), capture = std::move(capture),
+  std::thread([mailbox = mailbox_, stop = stop_.get_token(), generation, budget = std::move(budget),
+               share, request = std::move(request), capture = std::move(capture),
                describe = std::move(describe)] {
-    auto store = std::make_shared<AnnotationStore>();
+    std::shared_ptr<AnnotationStore> store = SharedStore({});
     for (const auto& [name, info] : describe) store->Describe(name, info);
     int reported = -1;
     RunControl control;
     control.Stop = stop;
-    control.MaxAnnotations = maxAnnotations;
+    control.MayKeep = [&budget, share] { return budget->Take(share); };
     control.Progress = [&](std::size_t done, std::size_t total) {
       const int percent = static_cast<int>(done * 100 / std::max<std::size_t>(total, 1));
       if (percent == reported) return;
@@ -72,6 +74,7 @@ void DecodeJob::Start(DecodeRequest request, ShownCapture capture,
     RunOutcome outcome = RunDecodeStreaming(
         request, *capture.Samples, capture.Settings.FrequencyIndex,
         [&](const Annotation& a) { store->Append(a); }, control);
+    budget->Finish(share);
     if (stop.stop_requested()) return;
     store->Finish();
     DecodeRunResult result{std::move(store), std::move(outcome)};

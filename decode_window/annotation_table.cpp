@@ -1,6 +1,9 @@
-#include "decode/annotation_table.h"
+#include "decode_window/annotation_table.h"
 
 #include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
 #include <limits>
 
 #include "cursors/readouts.h"
@@ -11,9 +14,70 @@ void AnnotationTable::SetAnnotations(std::shared_ptr<const AnnotationStore> anno
                                      std::uint32_t periodNs, std::int32_t frequencyIndex) {
   beginResetModel();
   annotations_ = annotations ? std::move(annotations) : std::make_shared<const AnnotationStore>();
+  shown_.reset();
   periodNs_ = periodNs;
   frequencyIndex_ = frequencyIndex;
+  Restart();
+}
+
+void AnnotationTable::SetShown(Shown shown) {
+  beginResetModel();
+  shown_ = std::move(shown);
+  Restart();
+}
+
+void AnnotationTable::Restart() {
+  ++generation_;
+  revealed_ = std::min(ShownRows(), kSlice);
   endResetModel();
+  RevealLater();
+}
+
+int AnnotationTable::ShownRows() const {
+  return static_cast<int>(shown_ != nullptr ? shown_->size() : annotations_->Size());
+}
+
+void AnnotationTable::Reveal(int rows) {
+  const int wanted = std::min(ShownRows(), rows);
+  if (wanted <= revealed_) return;
+  beginInsertRows({}, revealed_, wanted - 1);
+  revealed_ = wanted;
+  endInsertRows();
+}
+
+void AnnotationTable::RevealLater() {
+  if (revealed_ == ShownRows()) return;
+  QTimer::singleShot(0, this, [this, generation = generation_] {
+    if (generation != generation_) return;
+    Reveal(revealed_ + kSlice);
+    RevealLater();
+  });
+}
+
+std::size_t AnnotationTable::AnnotationAt(int row) const {
+  const auto r = static_cast<std::size_t>(row);
+  return shown_ != nullptr ? (*shown_)[r] : r;
+}
+
+std::optional<int> AnnotationTable::RowOf(std::size_t annotation) {
+  if (annotation >= annotations_->Size()) return std::nullopt;
+  int row = static_cast<int>(annotation);
+  if (shown_ != nullptr) {
+    const auto found = std::ranges::lower_bound(*shown_, annotation);
+    if (found == shown_->end() || *found != annotation) return std::nullopt;
+    row = static_cast<int>(found - shown_->begin());
+  }
+  Reveal(row + 1);
+  return row;
+}
+
+AnnotationTable::Shown AnnotationTable::OfClass(const AnnotationStore& annotations,
+                                                const std::string& classId) {
+  if (classId.empty()) return nullptr;
+  auto rows = std::make_shared<std::vector<std::uint32_t>>();
+  for (std::size_t i = 0; i < annotations.Size(); ++i)
+    if (annotations.Class(i) == classId) rows->push_back(static_cast<std::uint32_t>(i));
+  return rows;
 }
 
 QString AnnotationTable::Time(std::uint64_t sample) const {
@@ -25,7 +89,7 @@ QString AnnotationTable::Time(std::uint64_t sample) const {
 }
 
 int AnnotationTable::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(annotations_->Size());
+  return parent.isValid() ? 0 : revealed_;
 }
 
 int AnnotationTable::columnCount(const QModelIndex& parent) const {
@@ -34,7 +98,7 @@ int AnnotationTable::columnCount(const QModelIndex& parent) const {
 
 QVariant AnnotationTable::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const auto i = static_cast<std::size_t>(index.row());
+  const std::size_t i = AnnotationAt(index.row());
   const AnnotationStore& a = *annotations_;
   const auto text = [](std::string_view t) {
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));

@@ -1,4 +1,4 @@
-#include "decode/search_bar.h"
+#include "decode_window/search_bar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "decode/annotation_search.h"
+#include "decode_window/latest_work.h"
 
 namespace kvx::decode {
 
@@ -22,12 +23,15 @@ SearchBar::SearchBar(std::function<std::uint64_t()> middleSample,
       field_(new QLineEdit),
       count_(new QLabel),
       previous_(new QPushButton(QStringLiteral("&Previous"))),
-      next_(new QPushButton(QStringLiteral("&Next"))) {
+      next_(new QPushButton(QStringLiteral("&Next"))),
+      find_(new LatestWork(this)) {
   field_->setObjectName(QStringLiteral("SearchField"));
   count_->setObjectName(QStringLiteral("SearchCount"));
   previous_->setObjectName(QStringLiteral("SearchPrevious"));
   next_->setObjectName(QStringLiteral("SearchNext"));
   field_->setPlaceholderText(QStringLiteral("Find in the drawn decoders: text, 0x41, 65 or 'A'"));
+  // Named by its label, as a screen reader announces it.
+  field_->setAccessibleName(QStringLiteral("Find"));
   field_->setClearButtonEnabled(true);
   field_->setToolTip(QStringLiteral(
       "Return: next match after the middle of the diagram, Shift+Return: the one before (F3 and "
@@ -50,25 +54,61 @@ void SearchBar::SetResults(std::shared_ptr<const AnnotationStore> results,
                            std::set<std::string> shown) {
   results_ = std::move(results);
   shown_ = std::move(shown);
+  // The matches found were among other results: none until these are searched.
+  matches_.clear();
+  previous_->setEnabled(false);
+  next_->setEnabled(false);
   Find();
 }
 
+namespace {
+
+// The matches of a query among the annotations of the decoders drawn.
+std::vector<std::uint32_t> ShownMatches(const AnnotationStore& results,
+                                        const std::set<std::string>& shown,
+                                        const SearchQuery& query) {
+  std::vector<std::uint32_t> matches = FindMatches(results, query);
+  std::erase_if(matches,
+                [&](std::uint32_t i) { return !shown.contains(std::string(results.Decoder(i))); });
+  return matches;
+}
+
+}  // namespace
+
 void SearchBar::Find() {
-  matches_.clear();
   visited_.reset();
-  const std::optional<SearchQuery> query = ParseSearch(field_->text().toStdString());
-  if (query && results_ != nullptr) {
-    matches_ = FindMatches(*results_, *query);
-    std::erase_if(matches_, [this](std::uint32_t i) {
-      return !shown_.contains(std::string(results_->Decoder(i)));
-    });
-  }
-  count_->setText(field_->text().isEmpty() ? QString()
-                  : matches_.size() == 1   ? QStringLiteral("1 match")
-                                           : QStringLiteral("%1 matches").arg(matches_.size()));
-  previous_->setEnabled(!matches_.empty());
-  next_->setEnabled(!matches_.empty());
-  emit MatchesChanged();
+  const QString typed = field_->text();
+  const std::optional<SearchQuery> query = ParseSearch(typed.toStdString());
+  // A lone letter found in no text may have been meant as the byte: what that finds is told.
+  struct Found {
+    std::vector<std::uint32_t> Matches;
+    std::size_t AsByte = 0;
+  };
+  const std::shared_ptr<const AnnotationStore> results = results_;
+  find_->Run<Found>(
+      query && results != nullptr ? results->Size() : 0,
+      [query, results, shown = shown_, letter = typed.trimmed()] {
+        Found found;
+        if (!query || results == nullptr) return found;
+        found.Matches = ShownMatches(*results, shown, *query);
+        if (!query->Byte && query->Text.size() == 1 && found.Matches.empty())
+          found.AsByte = ShownMatches(*results, shown,
+                                      {static_cast<std::uint8_t>(letter.front().toLatin1()), {}})
+                             .size();
+        return found;
+      },
+      [this, typed](Found found) {
+        matches_ = std::move(found.Matches);
+        QString count = typed.isEmpty()        ? QString()
+                        : matches_.size() == 1 ? QStringLiteral("1 match")
+                                               : QStringLiteral("%1 matches").arg(matches_.size());
+        if (found.AsByte > 0)
+          count += QStringLiteral(" ('%1' finds %2)").arg(typed.trimmed()).arg(found.AsByte);
+        count_->setText(count);
+        previous_->setEnabled(!matches_.empty());
+        next_->setEnabled(!matches_.empty());
+        emit MatchesChanged();
+      });
 }
 
 bool SearchBar::Step(bool forward) {

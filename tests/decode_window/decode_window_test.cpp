@@ -3,15 +3,16 @@
 // decoding a new capture again, saving the table, errors, and cancelling on close.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -24,106 +25,24 @@
 
 #include "app/additions.h"
 #include "app/form_view.h"
-#include "decode/annotation_table.h"
 #include "decode/composed_signals.h"
-#include "decode/decode_window.h"
-#include "decode/decoder_settings.h"
 #include "decode/engine_lock.h"
-#include "decode/diagram_annotations.h"
+#include "decode_window/annotation_table.h"
+#include "decode_window/decode_job.h"
+#include "decode_window/decode_session.h"
+#include "decode_window/decode_window.h"
+#include "decode_window/decoder_settings.h"
+#include "decode_window/diagram_annotations.h"
+#include "decode_window/remembered_decoders.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
-#include "decode/remembered_decoders.h"
 #include "platform/scroll_box.h"
 #include "support/form_fixture.h"
+#include "decode_window/decode_fixture.h"
 #include "view/label_column_menu.h"
 
 namespace kvx::decode {
 namespace {
-
-using kvx::testing::AppendI2cWrite;
-using kvx::testing::AppendUart;
-using kvx::testing::FormFixture;
-using kvx::testing::SignalComposer;
-
-constexpr double kBit = 2e6 / 115200;
-constexpr int kDecodeWaitMs = 20000;
-
-SampleBuffer UartCapture(const std::vector<std::uint8_t>& bytes, int channel, std::size_t gap) {
-  SignalComposer composer(0xFF);
-  AppendUart(composer, channel, kBit, bytes, gap);
-  return composer.Samples();
-}
-
-void Install(FormFixture& f, const SampleBuffer& samples, std::uint8_t frequencyIndex = 0) {
-  f.form->ActiveSettings.FrequencyIndex = frequencyIndex;
-  f.form->SampleBuffer = samples;
-  f.form->BuildTraces();
-  f.form->InstallCapture();
-  f.form->PaintBox1->Repaint();
-}
-
-struct DecodeFixture {
-  // Starts as a program with no decoders remembered, unless it is a restart.
-  explicit DecodeFixture(bool restart = false) : additions(MakeAdditions(f, restart)) {}
-  static WindowAdditions* MakeAdditions(FormFixture& f, bool restart) {
-    if (!restart) RememberDecoders({});
-    return new WindowAdditions(*f.form);
-  }
-
-  DecodeWindow* OpenByShortcut() {
-    f.form->activateWindow();
-    QTest::keyClick(f.form->PaintBox1, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    auto* window = f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
-    if (window != nullptr) {
-      (void)QTest::qWaitForWindowExposed(window);
-      (void)QTest::qWaitFor([window] { return window->DecodersKnown(); }, kDecodeWaitMs);
-    }
-    return window;
-  }
-  template <typename T>
-  T* Child(DecodeWindow* w, const char* name) {
-    return w->findChild<T*>(QLatin1String(name));
-  }
-  void Choose(DecodeWindow* w, const QString& id) {
-    auto* list = Child<QTreeWidget>(w, "DecoderList");
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-      if (list->topLevelItem(i)->data(0, Qt::UserRole).toString() == id)
-        list->setCurrentItem(list->topLevelItem(i));
-  }
-  void SetChannel(DecodeWindow* w, const char* id, int channel) {
-    auto* combo = w->findChild<QComboBox*>(QStringLiteral("Channel_%1").arg(QLatin1String(id)));
-    ASSERT_NE(combo, nullptr) << id;
-    combo->setCurrentIndex(combo->findData(channel));
-  }
-  // The texts of the Text column, as shown.
-  QStringList Column(DecodeWindow* w, int column) {
-    const QAbstractItemModel* model = Child<QTableView>(w, "ResultsTable")->model();
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-      texts << model->index(row, column).data().toString();
-    return texts;
-  }
-  // "AB" at 9600 baud on channel 1, sampled at 200 kHz, decoded by UART from the opened window:
-  // 22 annotations once done.
-  DecodeWindow* RunUartAt9600() {
-    SignalComposer composer(0xFF);
-    AppendUart(composer, 0, 2e5 / 9600, {0x41, 0x42}, 50);
-    Install(f, composer.Samples(), 1);
-    DecodeWindow* w = OpenByShortcut();
-    Choose(w, QStringLiteral("uart"));
-    SetChannel(w, "rx", 0);
-    w->findChild<QSpinBox*>(QStringLiteral("Option_baudrate"))->setValue(9600);
-    w->Run();
-    return w;
-  }
-  QString Status(DecodeWindow* w) { return Child<QLabel>(w, "DecodeStatus")->text(); }
-  bool WaitForStatus(DecodeWindow* w, const QString& start) {
-    return QTest::qWaitFor([&] { return Status(w).startsWith(start); }, kDecodeWaitMs);
-  }
-
-  FormFixture f;
-  WindowAdditions* additions;
-};
 
 TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   DecodeFixture d;
@@ -146,6 +65,15 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   item->trigger();
   EXPECT_EQ(d.f.form->findChildren<DecodeWindow*>().size(), 1) << "one window, shown again";
 
+  // A screen reader names the fields by their labels.
+  for (const auto& [field, name] : {std::pair{"DecoderFilter", "Filter decoders"},
+                                    std::pair{"SearchField", "Find"}}) {
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(d.Child<QLineEdit>(w, field));
+    ASSERT_NE(accessible, nullptr) << field;
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), name);
+  }
+
   // The list holds the library's decoders of samples, and filters on name and description.
   auto* list = d.Child<QTreeWidget>(w, "DecoderList");
   EXPECT_GT(list->topLevelItemCount(), 50);
@@ -160,6 +88,23 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   // Return in the filter takes the first decoder shown.
   QTest::keyClick(d.Child<QLineEdit>(w, "DecoderFilter"), Qt::Key_Return);
   EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toString(), visible.front());
+  // That is the decoder whose id or name is the text typed, then those whose name or id starts
+  // with it, then those that mention it elsewhere; each group by name.
+  struct Typed {
+    const char* text;
+    const char* taken;
+  };
+  for (const Typed& typed : {Typed{"uart", "uart"}, Typed{"SPI", "spi"}, Typed{"i2", "i2c"},
+                             Typed{"ua", "uart"}, Typed{"CAN", "can"}}) {
+    auto* filter = d.Child<QLineEdit>(w, "DecoderFilter");
+    filter->setText(QLatin1String(typed.text));
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toString().toStdString(), typed.taken)
+        << typed.text;
+    EXPECT_FALSE(list->currentItem()->isHidden()) << typed.text;
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 0) << "shown first: " << typed.text;
+  }
+  d.Child<QLineEdit>(w, "DecoderFilter")->clear();
 
   // Channels: required first, preset to the next free ones; options typed, at their defaults.
   d.Choose(w, QStringLiteral("i2c"));
@@ -171,6 +116,16 @@ TEST(DecodeWindow, OpensFromTheLabelColumnMenuAsAWindowOfItsOwn) {
   // Both of uart's channels are optional: the first is preset all the same.
   EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "ch1");
   EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_tx"))->currentText(), "(none)");
+
+  // With UART on ch1 in the list, another decoder's channels are guessed among the others:
+  // sda keeps the ch2 it had before, scl takes the next free one.
+  w->Add();
+  d.Choose(w, QStringLiteral("i2c"));
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_scl"))->currentText(), "ch3");
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_sda"))->currentText(), "ch2");
+  d.Choose(w, QStringLiteral("uart"));
+  EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Channel_rx"))->currentText(), "ch2")
+      << "rx was on ch1, which the list's UART reads";
 }
 
 TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
@@ -202,10 +157,8 @@ TEST(DecodeWindow, DecodesTheCaptureOnScreenAndFollowsNewCaptures) {
   ASSERT_NE(model, nullptr);
   d.f.form->ScrollBox1->SetHorzPosition(0);
   FormView& view = d.additions->View();
-  const std::int32_t x = static_cast<std::int32_t>(
-      model->Annotations().Start(static_cast<std::size_t>(
-          static_cast<const QSortFilterProxyModel*>(table->model())->mapToSource(last).row())) *
-      8);
+  const std::int32_t x =
+      static_cast<std::int32_t>(model->Annotations().Start(model->AnnotationAt(last.row())) * 8);
   view.CentreOn(x);
   const int expected = d.f.form->ScrollBox1->HorzPosition();
   ASSERT_GT(expected, 0);
@@ -300,8 +253,7 @@ TEST(DecodeWindow, ANewCaptureRunsTheShownDecoderAgainAndTheFormFollows) {
   d.Choose(w, QStringLiteral("timing"));
   d.SetChannel(w, "data", 0);
   w->Run();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).endsWith(QLatin1String(" annotations.")); },
-                              kDecodeWaitMs));
+  ASSERT_TRUE(d.WaitUntilDecoded(w));
   EXPECT_EQ(classes->currentIndex(), 0);
   const QStringList shown = d.Column(w, AnnotationTable::ClassColumn);
   EXPECT_FALSE(shown.isEmpty());
@@ -312,12 +264,7 @@ TEST(DecodeWindow, ANewCaptureRunsTheShownDecoderAgainAndTheFormFollows) {
 // bound, keeps what it has and says so; a run closed while it goes on leaves nothing behind.
 TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
   DecodeFixture d;
-  SampleBuffer noise(32768);
-  std::uint32_t state = 12345;
-  for (Sample& s : noise) {
-    state = state * 1664525u + 1013904223u;
-    s = static_cast<Sample>(state >> 24);
-  }
+  const SampleBuffer noise = Noise(32768, 12345);
   Install(d.f, noise, 0);
   DecodeWindow* w = d.OpenByShortcut();
   w->SetMaxAnnotations(5000);
@@ -339,6 +286,76 @@ TEST(DecodeWindow, AFloodingDecoderStopsAtTheBoundAndClosingAbandonsIt) {
   QTest::qWait(1000);
   EXPECT_EQ(d.Column(w, AnnotationTable::TextColumn).size(), 0);
   EXPECT_FALSE(d.Status(w).contains(QLatin1String("annotations"))) << d.Status(w).toStdString();
+}
+
+// A result too large to be put together on the window's thread (the timing decoder on a line
+// that changes at every sample) arrives whole all the same: the table, the drawing, a search
+// and a class chosen all show it once their work is done, and a new run drops what was under
+// way for the last one.
+TEST(DecodeWindow, ALargeResultIsBuiltBesideTheWindowAndShownWhole) {
+  DecodeFixture d;
+  SampleBuffer toggling(32768);
+  for (std::size_t i = 0; i < toggling.size(); ++i) toggling[i] = i % 2 == 0 ? 0x00 : 0xFF;
+  Install(d.f, toggling, 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("timing"));
+  d.SetChannel(w, "data", 0);
+  w->Run();
+  w->Run();  // the first run's work is dropped
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
+      << d.Status(w).toStdString();
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  ASSERT_GT(store->Size(), 50'000u) << "more than is done on the window's thread";
+  EXPECT_EQ(d.Status(w), QStringLiteral("%1 annotations.").arg(store->Size()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.additions->View().HasDiagramPainter(); }, kDecodeWaitMs));
+  EXPECT_EQ(w->Diagram().Rows().size(), 1u);
+
+  auto* field = d.Child<QLineEdit>(w, "SearchField");
+  field->setText(QStringLiteral("1.0"));
+  auto* count = d.Child<QLabel>(w, "SearchCount");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count->text().endsWith(QLatin1String("matches")); },
+                              kDecodeWaitMs));
+  std::size_t expected = 0;
+  for (std::size_t i = 0; i < store->Size(); ++i)
+    for (std::size_t k = 0; k < store->TextCount(i); ++k)
+      if (store->Text(i, k).find("1.0") != std::string_view::npos) {
+        ++expected;
+        break;
+      }
+  EXPECT_EQ(count->text().toStdString(), std::to_string(expected) + " matches");
+
+  auto* classes = d.Child<QComboBox>(w, "ClassFilter");
+  classes->setCurrentIndex(classes->findData(QStringLiteral("time")));
+  std::size_t times = 0;
+  for (std::size_t i = 0; i < store->Size(); ++i) times += store->Class(i) == "time" ? 1 : 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.Status(w).contains(QLatin1String(" of ")); },
+                              kDecodeWaitMs));
+  EXPECT_EQ(d.Status(w), QStringLiteral("%1 of %2 annotations.").arg(times).arg(store->Size()));
+  EXPECT_EQ(d.Column(w, AnnotationTable::ClassColumn).count(QStringLiteral("time")),
+            static_cast<qsizetype>(times));
+}
+
+// Two decoders that report without end share one bound for the whole list: each keeps its
+// half, and each is marked where it was cut.
+TEST(DecodeWindow, TheListKeepsOneBoundSharedAmongItsDecoders) {
+  DecodeFixture d;
+  const SampleBuffer noise = Noise(32768, 777);
+  Install(d.f, noise, 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  w->SetMaxAnnotations(5000);
+  for (const int channel : {0, 1}) {
+    d.Choose(w, QStringLiteral("can"));
+    d.SetChannel(w, "can_rx", channel);
+    w->Add();
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Decoding(0) && !w->Decoding(1); }, kDecodeWaitMs));
+  ASSERT_TRUE(d.WaitForStatus(w, QStringLiteral("5000 annotations."))) << d.Status(w).toStdString();
+  EXPECT_EQ(w->Results()->Size(), 5000u);
+  auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
+  for (const int e : {0, 1})
+    EXPECT_EQ(entries->topLevelItem(e)->text(1).toStdString(), "stopped after 2500 annotations") << e;
+  EXPECT_TRUE(d.Status(w).contains(QLatin1String("Decoding can-1 stopped after 2500 annotations.")))
+      << d.Status(w).toStdString();
 }
 
 // UART on ch2 and CAN on ch1, where noise makes CAN report without end for a long while: UART
@@ -456,8 +473,17 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
     EXPECT_FALSE(d.Child<QTableView>(w, "ResultsTable")->isColumnHidden(AnnotationTable::DecoderColumn));
     EXPECT_TRUE(d.Column(w, AnnotationTable::TextColumn).contains(QStringLiteral("41")));
 
-    // uart hidden from the diagram; the list as it stands is what the next start finds.
+    // The list reads as a short line per decoder, the whole of it in the tool tip, under
+    // headers that fit.
     auto* entries = d.Child<QTreeWidget>(w, "DecoderEntries");
+    EXPECT_EQ(entries->topLevelItem(0)->text(0).toStdString(), "UART ch1 115200 8N1");
+    EXPECT_EQ(entries->topLevelItem(1)->text(0).toStdString(), "I²C scl=ch7 sda=ch8 + 24xx EEPROM");
+    EXPECT_EQ(entries->topLevelItem(1)->toolTip(0).toStdString(), StackText(w->Decoders()[1]));
+    for (int column = 0; column < 2; ++column)
+      EXPECT_GE(entries->header()->sectionSize(column), entries->header()->sectionSizeHint(column))
+          << column;
+
+    // uart hidden from the diagram; the list as it stands is what the next start finds.
     entries->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     list = w->Decoders();
     EXPECT_FALSE(list[0].Shown);
@@ -465,14 +491,20 @@ TEST(DecodeWindow, RunsSeveralDecodersAndRemembersThemAcrossRestarts) {
     ASSERT_TRUE(list[1].Upper.has_value());
   }
   DecodeFixture again(true);
-  auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
-  ASSERT_NE(w, nullptr) << "made at start-up for the remembered list";
-  EXPECT_FALSE(w->isVisible());
-  EXPECT_EQ(w->Decoders(), list);
+  // Its session decodes and draws from the start; the window is made when it opens.
+  auto* session = again.f.form->findChild<DecodeSession*>(QStringLiteral("DecodeSession"));
+  ASSERT_NE(session, nullptr) << "made at start-up for the remembered list";
+  EXPECT_EQ(again.f.form->findChild<DecodeWindow*>(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([session] { return session->DecodersKnown(); }, kDecodeWaitMs));
+  EXPECT_EQ(session->Decoders(), list);
   Install(again.f, capture, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return again.Status(w).endsWith(QLatin1String("annotations.")); },
-                              kDecodeWaitMs))
-      << again.Status(w).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !session->Decoding() && !session->Runs().empty(); },
+                              kDecodeWaitMs));
+  EXPECT_TRUE(again.additions->View().HasDiagramPainter()) << "i2c's boxes drawn";
+  EXPECT_EQ(again.f.form->findChild<DecodeWindow*>(), nullptr);
+  DecodeWindow* w = again.OpenByShortcut();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(again.Status(w).endsWith(QLatin1String(" annotations."))) << again.Status(w).toStdString();
   EXPECT_TRUE(again.Column(w, AnnotationTable::DecoderColumn).contains(QStringLiteral("eeprom24xx")));
 
   // One decoder left: no Decoder column.
@@ -550,13 +582,12 @@ TEST(DecodeWindow, TheStackedDecodersOptionsAreRunAndRememberedAcrossRestarts) {
     EXPECT_NE(text.find(":chip=microchip_24lc64"), std::string::npos) << text;
   }
   DecodeFixture again(true);
-  auto* w = again.f.form->findChild<DecodeWindow*>(QStringLiteral("DecodeWindow"));
+  Install(again.f, capture, 0);
+  DecodeWindow* w = again.OpenByShortcut();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Decoders(), list);
-  Install(again.f, capture, 0);
   EXPECT_EQ(decodedWith(again, w), "two address bytes");
   // Chosen in the list, the entry shows its stacked decoder's options in the form.
-  w->show();
   auto* entries = again.Child<QTreeWidget>(w, "DecoderEntries");
   entries->setCurrentItem(entries->topLevelItem(0));
   QComboBox* chip = chipControl(again, w);
@@ -691,6 +722,122 @@ TEST(DecodeWindow, DrawsShownDecodersOnTheirChannelsRowsAndNothingElse) {
   }
 }
 
+// UART with its RX only on ch1, and SPI on ch2..ch4 and ch8 with spiflash stacked on it: UART's
+// one row sits in the middle of ch1's band, with no stripe kept for the TX it does not read;
+// SPI's MOSI data and spiflash's commands (not its bits) share ch4's band; every drawn row has
+// the height of the others, in pixels on the diagram.
+TEST(DecodeWindow, DrawnRowsShareOneHeightAndLeaveNoStripeForAnUnusedChannel) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  composer.Set(1, true);
+  AppendUart(composer, 0, kBit, {0x4B}, 40);
+  AppendFlashCommands(composer, {2, 3, 7, 1}, 6);
+  composer.Hold(50);
+  Install(d.f, composer.Samples(), 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  d.SetChannel(w, "tx", -1);
+  w->Add();
+  d.Choose(w, QStringLiteral("spi"));
+  d.SetChannel(w, "clk", 2);
+  d.SetChannel(w, "mosi", 3);
+  d.SetChannel(w, "cs", 1);
+  d.SetChannel(w, "miso", 7);
+  auto* upper = d.Child<QComboBox>(w, "StackedDecoder");
+  upper->setCurrentIndex(upper->findData(QStringLiteral("spiflash")));
+  w->Add();
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
+      << d.Status(w).toStdString();
+  ASSERT_TRUE(d.Column(w, AnnotationTable::TextColumn)
+                  .contains(QStringLiteral("Command: Read identification (RDID)")));
+
+  const DiagramAnnotations& diagram = w->Diagram();
+  std::vector<std::string> drawn;
+  for (const DrawnRow& row : diagram.Rows()) {
+    // One instance of each decoder: its name is its id.
+    const DecoderInfo* info = w->Session().Info(row.Decoder);
+    ASSERT_NE(info, nullptr) << row.Decoder;
+    drawn.push_back(row.Decoder + "/" + info->Rows.at(static_cast<std::size_t>(row.Row)).Id +
+                    "@ch" + std::to_string(row.Channel + 1));
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"uart/rx-data@ch1", "spi/miso-data@ch8",
+                                             "spi/mosi-data@ch4", "spiflash/commands@ch4"}));
+  ASSERT_EQ(diagram.Rows().size(), 4u);
+  const RowLayout layout = d.f.form->Layout();
+  const Rect uart = diagram.Band(0);
+  EXPECT_LE(std::abs((uart.Top - layout.HighY(0)) - (layout.LowY(0) - uart.Bottom)), 1)
+      << "in the middle of the band: " << uart.Top << ".." << uart.Bottom;
+
+  // On the diagram: the fill of each row's first box, down the column left of its text.
+  d.f.form->PaintBox1->Repaint();
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  std::vector<int> heights;
+  for (std::size_t r = 0; r < diagram.Rows().size(); ++r) {
+    const Rect band = diagram.Band(r);
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < store->Size() && !first; ++i)
+      if (store->Decoder(i) == diagram.Rows()[r].Decoder && store->Row(i) == diagram.Rows()[r].Row &&
+          store->End(i) - store->Start(i) > 8)
+        first = i;
+    ASSERT_TRUE(first) << r;
+    const int x = static_cast<int>(store->Start(*first)) + 1;
+    const TColor fill = AnnotationColor(store->Class(*first), d.f.form->ScrollBox1->Color());
+    int height = 0;
+    for (int y = band.Top - 4; y < band.Bottom + 4; ++y) height += d.f.Pixel(x, y) == fill ? 1 : 0;
+    heights.push_back(height);
+  }
+  EXPECT_GT(heights[0], 4);
+  EXPECT_EQ(heights, std::vector<int>(heights.size(), heights[0]));
+}
+
+// I2C's start and stop span no sample: each is drawn as a mark of its own, 3 pixels wide about
+// its edge, in its band and its class's colour, with the tool tip and the click of a box.
+TEST(DecodeWindow, AnAnnotationOfNoLengthIsAMarkOfItsOwn) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  composer.Hold(40);
+  AppendI2cWrite(composer, 6, 7, 10, 0x50, {0x30});
+  composer.Hold(60);
+  Install(d.f, composer.Samples(), 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("i2c"));
+  d.SetChannel(w, "scl", 6);
+  d.SetChannel(w, "sda", 7);
+  w->Run();
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
+      << d.Status(w).toStdString();
+  d.f.form->PaintBox1->Repaint();
+  const DiagramAnnotations& diagram = w->Diagram();
+  ASSERT_EQ(diagram.Rows().size(), 1u);
+  const Rect band = diagram.Band(0);
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  auto* tips = d.f.form->findChild<PulseToolTip*>(QStringLiteral("PulseToolTip"));
+  auto* table = d.Child<QTableView>(w, "ResultsTable");
+  int points = 0;
+  for (std::size_t i = 0; i < store->Size(); ++i) {
+    if (store->Start(i) != store->End(i) || store->Row(i) != diagram.Rows()[0].Row) continue;
+    ++points;
+    const std::string cls(store->Class(i));
+    SCOPED_TRACE(cls);
+    const int x = static_cast<int>(store->Start(i));
+    const TColor fill = AnnotationColor(cls, d.f.form->ScrollBox1->Color());
+    const int y = (band.Top + band.Bottom) / 2;
+    for (const int column : {x - 1, x, x + 1}) {
+      EXPECT_EQ(d.f.Pixel(column, y), fill) << column;
+      EXPECT_EQ(d.f.Pixel(column, band.Top), fill) << column;
+    }
+    const std::optional<PulseToolTip::Tip> tip = tips->TipAt(QPoint(x + 1, y));
+    ASSERT_TRUE(tip.has_value());
+    EXPECT_TRUE(tip->Text.startsWith(QString::fromStdString("i2c: " + cls + "\n")))
+        << tip->Text.toStdString();
+    QTest::mouseClick(d.f.form->PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(x - 1, y));
+    EXPECT_EQ(table->currentIndex().siblingAtColumn(AnnotationTable::ClassColumn).data().toString(),
+              QString::fromStdString(cls));
+  }
+  EXPECT_EQ(points, 2) << "the start and the stop";
+}
+
 // A byte searched among the drawn decoders: the number of matches, then F3 in the main window
 // and Return in the field go from the middle of the view to each match in time order, centred
 // as Goto centres, its row chosen; past the last the search wraps and says so.
@@ -726,8 +873,8 @@ TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
   };
   auto* table = d.Child<QTableView>(w, "ResultsTable");
   const auto chosenStart = [&] {
-    const auto* proxy = static_cast<const QSortFilterProxyModel*>(table->model());
-    return store->Start(static_cast<std::size_t>(proxy->mapToSource(table->currentIndex()).row()));
+    const auto* rows = static_cast<const AnnotationTable*>(table->model());
+    return store->Start(rows->AnnotationAt(table->currentIndex().row()));
   };
   d.f.form->activateWindow();
   for (const std::size_t k : {0, 1, 2}) {
@@ -780,16 +927,69 @@ TEST(DecodeWindow, SearchVisitsTheMatchesInTimeOrderAndWraps) {
   EXPECT_EQ(d.Child<QLabel>(w, "SearchCount")->text(), "0 matches");
 }
 
+// A byte value finds the annotations that carry a whole byte, as many as the decoders' byte
+// classes hold of it (UART's data, I2C's address and data), never a data bit whose text is "0"
+// or "1". A letter that finds no text tells what it finds as a byte.
+TEST(DecodeWindow, AByteValueFindsWholeBytesNotBits) {
+  DecodeFixture d;
+  SignalComposer composer(0xFF);
+  AppendUart(composer, 0, kBit, {0x30, 0x00, 0x31, 0x48, 0x30}, 60);
+  AppendI2cWrite(composer, 6, 7, 10, 0x50, {0x30, 0x01});
+  composer.Hold(100);
+  Install(d.f, composer.Samples(), 0);
+  DecodeWindow* w = d.OpenByShortcut();
+  d.Choose(w, QStringLiteral("uart"));
+  d.SetChannel(w, "rx", 0);
+  w->Add();
+  d.Choose(w, QStringLiteral("i2c"));
+  d.SetChannel(w, "scl", 6);
+  d.SetChannel(w, "sda", 7);
+  w->Add();
+  ASSERT_TRUE(d.WaitUntilDecoded(w))
+      << d.Status(w).toStdString();
+
+  // What the data classes hold of each byte, as `-A uart=rx-data,i2c=address-write:data-write`
+  // would list them.
+  const std::shared_ptr<const AnnotationStore> store = w->Results();
+  const auto inDataClasses = [&](std::uint8_t byte) {
+    const std::string hex = QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper().toStdString();
+    int count = 0;
+    for (std::size_t i = 0; i < store->Size(); ++i)
+      if ((store->Class(i) == "rx-data" || store->Class(i) == "address-write" ||
+           store->Class(i) == "data-write") &&
+          store->Text(i, store->TextCount(i) - 1) == hex)
+        ++count;
+    return count;
+  };
+  struct Case {
+    const char* typed;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {{"0x30", 0x30}, {"'0'", 0x30}, {"48", 0x30}, {"0x00", 0x00},
+                        {"0x01", 0x01}, {"0x31", 0x31}, {"0x50", 0x50}};
+  auto* field = d.Child<QLineEdit>(w, "SearchField");
+  auto* count = d.Child<QLabel>(w, "SearchCount");
+  for (const Case& c : cases) {
+    const int expected = inDataClasses(c.byte);
+    ASSERT_GT(expected, 0) << c.typed;
+    field->setText(QLatin1String(c.typed));
+    EXPECT_EQ(count->text().toStdString(),
+              expected == 1 ? "1 match" : std::to_string(expected) + " matches")
+        << c.typed;
+  }
+  field->setText(QStringLiteral("H"));
+  EXPECT_EQ(count->text().toStdString(), "0 matches ('H' finds 1)");
+  field->setText(QStringLiteral("q"));
+  EXPECT_EQ(count->text().toStdString(), "0 matches");
+}
+
 // cc1101 stacked on SPI without its MISO fails (Debian's decoder raises an error it never
 // defined): the window keeps SPI's annotations and marks the decoder with the library's reason.
 TEST(DecodeWindow, AFailingUpperDecoderKeepsWhatWasDecodedAndIsMarked) {
   DecodeFixture d;
-  using kvx::testing::AppendSpi;
   SignalComposer composer;
   composer.Set(2, true);
-  for (const std::vector<std::uint8_t>& command :
-       {std::vector<std::uint8_t>{0x9F, 0x00, 0x00, 0x00}, std::vector<std::uint8_t>{0x05, 0x00}})
-    AppendSpi(composer, {0, 1, 7, 2}, 4, command, std::vector<std::uint8_t>(command.size(), 0));
+  AppendFlashCommands(composer, {0, 1, 7, 2}, 4);
   composer.Hold(50);
   Install(d.f, composer.Samples(), 0);
   DecodeWindow* w = d.OpenByShortcut();

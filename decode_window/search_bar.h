@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/annotation_search.h"
 #include "decode/annotation_store.h"
 
 class QLabel;
@@ -20,6 +21,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace kvx::decode {
+
+class LatestWork;
 
 class SearchBar : public QWidget {
   Q_OBJECT
@@ -43,6 +46,7 @@ class SearchBar : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Finds the matches anew, off the window's thread among many annotations.
   void Find();
 
   std::function<std::uint64_t()> middleSample_;
@@ -57,6 +61,7 @@ class SearchBar : public QWidget {
   QLabel* count_;
   QPushButton* previous_;
   QPushButton* next_;
+  LatestWork* find_;
 };
 
 }  // namespace kvx::decode

@@ -10,14 +10,15 @@
 #include <stop_token>
 
 #include "app/form_view.h"
+#include "decode/annotation_budget.h"
 #include "decode/annotation_store.h"
 #include "decode/decode_run.h"
 
 namespace kvx::decode {
 
-// The most annotations a run keeps: a decoder that reports without end is stopped there, well
-// inside the memory of any machine the program runs on (some tens of bytes each, besides the
-// texts, which repeat).
+// The most annotations the runs of a list keep together: a decoder that reports without end is
+// stopped there, well inside the memory of any machine the program runs on (some tens of bytes
+// each, besides the texts, which repeat).
 inline constexpr std::size_t kMaxKeptAnnotations = 1'000'000;
 
 // What a finished run gives: its annotations in time order and how it ended.
@@ -32,10 +33,11 @@ class DecodeJob : public QObject {
   explicit DecodeJob(QObject* parent = nullptr);
   ~DecodeJob() override;
 
-  // `describe` names the decoders whose rows the store should know, instance by instance.
+  // `describe` names the decoders whose rows the store should know, instance by instance. What
+  // it keeps is bounded by `budget`, shared with other runs, as its run `share`.
   void Start(DecodeRequest request, ShownCapture capture,
-             std::vector<std::pair<std::string, DecoderInfo>> describe = {},
-             std::size_t maxAnnotations = kMaxKeptAnnotations);
+             std::vector<std::pair<std::string, DecoderInfo>> describe,
+             std::shared_ptr<AnnotationBudget> budget, std::size_t share);
   void Cancel();
   bool Running() const { return running_; }
 

@@ -1,4 +1,4 @@
-#include "decode/decoder_catalogue.h"
+#include "decode_window/decoder_catalogue.h"
 
 #include <QPointer>
 
