@@ -76,11 +76,17 @@ QString SeeHelpText(const QString& command) {
 }
 
 int Fail(const QString& command, const QString& message, int exitCode) {
-  // A command line that is wrong always points to the help that says how it is right.
-  if (exitCode == kExitUsage && !message.endsWith(QLatin1String("--help)")))
-    PrintError(command, message + QLatin1Char(' ') + SeeHelpText(command));
-  else
+  // A command line that is wrong always points to the help that says how it is right; a message
+  // that ends in a remark in parentheses takes the pointer into them.
+  if (exitCode == kExitUsage && !message.endsWith(QLatin1String("--help)"))) {
+    const QString see = SeeHelpText(command);
+    if (message.endsWith(QLatin1Char(')')))
+      PrintError(command, message.chopped(1) + QStringLiteral("; ") + see.mid(1));
+    else
+      PrintError(command, message + QLatin1Char(' ') + see);
+  } else {
     PrintError(command, message);
+  }
   return exitCode;
 }
 
@@ -168,10 +174,7 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyn
   // QCommandLineParser takes the first argument for the program's name.
   if (!parser.parse(QStringList{Program()} + arguments.mid(1)))
     return UsageError(syntax.Name, ParserErrorText(parser, arguments.mid(1)));
-  if (parser.isSet(help)) {
-    PrintOut(CommandHelp(syntax));
-    return kExitOk;
-  }
+  // A word too many is refused even beside --help, as an unknown option is.
   const QStringList operands = parser.positionalArguments();
   const qsizetype allowed = syntax.Count == Operands::None  ? 0
                             : syntax.Count == Operands::One ? 1
@@ -179,6 +182,10 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyn
   if (allowed >= 0 && operands.size() > allowed)
     return UsageError(syntax.Name,
                       QStringLiteral("unexpected argument '%1'").arg(operands.at(allowed)));
+  if (parser.isSet(help)) {
+    PrintOut(CommandHelp(syntax));
+    return kExitOk;
+  }
   if (syntax.Count != Operands::None && operands.isEmpty()) {
     const QString what = syntax.Arguments.empty()
                              ? QStringLiteral("argument")

@@ -285,17 +285,30 @@ FileReadResult ReadCaptureFile(const std::string& path) {
   if (!file.valid()) {
     result.Status = (errno == ENOENT || errno == ENOTDIR) ? FileReadStatus::Missing
                                                           : FileReadStatus::Unreadable;
+    result.Error = errno;
     return result;
   }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return result;
+  if (::fstat(file.get(), &info) != 0) {
+    result.Error = errno;
+    return result;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    result.Error = S_ISDIR(info.st_mode) ? EISDIR : ENOTSUP;
+    return result;
+  }
   if (static_cast<std::uintmax_t>(info.st_size) > kMaxCaptureFileSize) {
     result.Status = FileReadStatus::TooLarge;
     return result;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   std::vector<std::uint8_t> bytes(size);
-  if (!ReadFully(file.get(), bytes.data(), size)) return result;
+  errno = 0;
+  if (!ReadFully(file.get(), bytes.data(), size)) {
+    // A file that ends before its size (it shrank meanwhile) gives no error of its own.
+    result.Error = errno != 0 && errno != EINTR ? errno : EIO;
+    return result;
+  }
   result.Status = FileReadStatus::Read;
   result.Bytes = std::move(bytes);
   return result;
