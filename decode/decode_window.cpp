@@ -83,7 +83,7 @@ DecodeWindow::DecodeWindow(FormView& view)
           },
           [this](std::size_t i) { GoTo(i); }, [this](const QString& text) { SetStatus(text); })) {
   setObjectName(QStringLiteral("DecodeWindow"));
-  setWindowTitle(QStringLiteral("Decode"));
+  view_.AttachWindow(*this, QStringLiteral("Decode"));
   InstallAccessibleInterfaces();
 
   filter_->setPlaceholderText(QStringLiteral("Filter decoders"));
