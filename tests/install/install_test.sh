@@ -59,12 +59,19 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >"$scratch/stage.log" 2>&1
 [[ ! -e $stage/usr/share/applications/mimeinfo.cache ]] || fail "the staged install ran update-desktop-database"
 cmp -s "$manifest" "$scratch/source-manifest" || fail "the staged install rewrote install_manifest.txt"
 
-# The README's uninstall: remove the listed files, then let the databases forget them.
+# The README's uninstall: remove the listed files and the folders of Korvex's own, then let the
+# databases forget them.
 xargs -d '\n' rm -f <"$manifest"
+rm -rf "$prefix/lib/korvex" "$share/korvex" "$share/doc/korvex"
 update-mime-database "$share/mime" >/dev/null 2>&1
 update-desktop-database "$share/applications"
 left=$(find "$prefix" -type f | xargs -r grep -l -i korvex 2>/dev/null || true)
 [[ -z $left ]] || fail "after the uninstall these still speak of korvex: $left"
+left=$(find "$prefix" -mindepth 1 -iname '*korvex*')
+[[ -z $left ]] || fail "after the uninstall these folders of Korvex's are left: $left"
+for shared in icons/hicolor applications mime; do
+  [[ -d $share/$shared ]] || fail "the uninstall removed the shared folder share/$shared"
+done
 
 # The X11 class of the window against the desktop entry's StartupWMClass.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../resources/org.korvex.Korvex.desktop")
