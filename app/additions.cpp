@@ -2,11 +2,14 @@
 
 #include <QKeySequence>
 
+#include <functional>
+
 #include "app/form_window_view.h"
 #include "app/sdimain.h"
 #include "decode_window/decode_session.h"
 #include "decode_window/decode_window.h"
 #include "decode_window/remembered_decoders.h"
+#include "export/export_window.h"
 #include "measure/pulse_tool_tip.h"
 #include "overview/overview_window.h"
 #include "view/diagram_navigation.h"
@@ -20,11 +23,13 @@ WindowAdditions::WindowAdditions(TSDIAppForm& form)
   new DiagramNavigation(form);
   new PulseToolTip(*view_);
   auto* overview = new OverviewWindow(*view_);
-  // Ctrl+Shift+V: no key of the window's own, nor of another addition, uses it.
-  menu_->AddItem(QStringLiteral("Overview"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-                 [overview] { overview->Open(); });
-  menu_->AddItem(QStringLiteral("Decode..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
-                 [this] { decode::DecodeWindow::Open(*view_); });
+  const auto add = [this](const AdditionItem& item, std::function<void()> open) {
+    menu_->AddItem(QString::fromLatin1(item.Text), QKeySequence(item.Key), std::move(open));
+  };
+  add(kOverviewItem, [overview] { overview->Open(); });
+  add(kDecodeItem, [this] { decode::DecodeWindow::Open(*view_); });
+  add(kExportItem, [this] { ExportWindow::Open(*view_); });
+  menu_->DescribeInToolTip(QString::fromLatin1(kDiagramMouseText));
   // Decoders remembered from the last run decode every capture from the start, drawn on the
   // diagram before the window is ever opened; the window is made when it first opens.
   if (decode::RememberedList remembered = decode::ReadRememberedDecoders(); !remembered.Empty())

@@ -3,18 +3,88 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/additions.h"
+#include "app/app_info.h"
 #include "app/sdimain.h"
+#include "cli/help_layout.h"
 
 namespace kvx {
 
+namespace {
+
+const QString kProgram = QStringLiteral("korvex");
+
+const QString kDescription = QStringLiteral(
+    "Korvex, the desktop client for an eight-channel logic analyser on a serial port: it "
+    "acquires, shows, measures and saves captures (.kvx files).");
+
+QString ItemKey(const AdditionItem& item) {
+  return QKeySequence(item.Key).toString(QKeySequence::PortableText);
+}
+
+// Usage, description, argument and options as korvex-cli lays out its help, then what the
+// window has beyond its menus, which nothing on the window itself lists.
+QString HelpText() {
+  QString text = QStringLiteral("Usage: %1 [options] [FILE]\n\n").arg(kProgram);
+  text += Wrapped(kDescription, kHelpWidth);
+  text += QStringLiteral("\nArguments:\n") +
+          ListedEntries({{QStringLiteral("FILE"),
+                          QStringLiteral("A capture file (.kvx) to open at start, as File > Open "
+                                         "would open it.")}});
+  text +=
+      QStringLiteral("\nOptions:\n") +
+      ListedEntries({{QStringLiteral("-h, --help"), QStringLiteral("Show this help.")},
+                     {QStringLiteral("-V, -v, --version"), QStringLiteral("Show the version.")}});
+  text +=
+      QStringLiteral("\nKeys and windows beyond the menus:\n") +
+      ListedEntries(
+          {{ItemKey(kOverviewItem),
+            QStringLiteral("%1: the whole capture in a window of its own; a click there "
+                           "centres that place in the diagram.")
+                .arg(QLatin1String(kOverviewItem.Text))},
+           {ItemKey(kDecodeItem),
+            QStringLiteral("%1: protocol decoders (UART, SPI, I2C and many more) on the "
+                           "capture, their results in a table and on the diagram.")
+                .arg(QLatin1String(kDecodeItem.Text))},
+           {ItemKey(kExportItem),
+            QStringLiteral("%1: the capture as VCD, CSV, a PNG of the diagram or a sigrok "
+                           "session, as korvex-cli export writes them.")
+                .arg(QLatin1String(kExportItem.Text))},
+           {QStringLiteral("right click"),
+            QStringLiteral("Beside the channel labels: a menu of these three windows.")},
+           {QStringLiteral("wheel"),
+            QStringLiteral("Scrolls the diagram; Ctrl+wheel zooms in and out at the "
+                           "pointer, Shift+wheel scrolls in time.")},
+           {QStringLiteral("middle button"), QStringLiteral("Dragged over the diagram, pans it.")},
+           {QStringLiteral("arrow keys"),
+            QStringLiteral("With the diagram focused (click on it): Left, Right, Up, Down, "
+                           "Page Up, Page Down, Home and End scroll it, Ctrl++ and Ctrl+- "
+                           "zoom about its middle.")},
+           {QStringLiteral("pointer at rest"),
+            QStringLiteral("On a channel's row, a tool tip tells the pulse under it: its "
+                           "width, period, frequency and duty cycle.")}});
+  return text;
+}
+
+void Print(const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 void DescribeCommandLine(QCommandLineParser& parser) {
-  parser.setApplicationDescription(QStringLiteral(
-      "Korvex, the desktop client for an eight-channel logic analyser on a serial port: it "
-      "acquires, shows, measures and saves captures (.kvx files)."));
+  parser.setApplicationDescription(kDescription);
   parser.addHelpOption();
-  parser.addVersionOption();
+  parser.addOption(
+      QCommandLineOption({QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
+                         QStringLiteral("Show the version.")));
   parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A capture file (.kvx) to open at start."),
                                QStringLiteral("[FILE]"));
@@ -27,18 +97,16 @@ void AnswerHelpOrVersion(int& argc, char** argv) {
   DescribeCommandLine(probe);
   // Options of Qt's own (-platform, -style, ...) are unknown here; they do not hide a request
   // for help or the version.
-  const bool parsed = probe.parse(arguments);
-  const bool help = probe.isSet(QStringLiteral("help")) || probe.isSet(QStringLiteral("help-all"));
-  const bool version = probe.isSet(QStringLiteral("version"));
-  if (!help && !version) return;
-
-  // The help text names the program as it was called, which Qt takes from the application.
-  const QCoreApplication application(argc, argv);
-  QCommandLineParser parser;
-  DescribeCommandLine(parser);
-  if (parsed) parser.process(application);  // prints and exits, --help-all included
-  if (version) parser.showVersion();
-  parser.showHelp();
+  probe.parse(arguments);
+  // --help-all, which Qt programs take, gets the same.
+  if (probe.isSet(QStringLiteral("help")) || probe.isSet(QStringLiteral("help-all"))) {
+    Print(HelpText());
+    std::exit(0);
+  }
+  if (probe.isSet(QStringLiteral("version"))) {
+    Print(QStringLiteral("%1 %2\n").arg(kProgram, QLatin1String(kVersion)));
+    std::exit(0);
+  }
 }
 
 namespace {
@@ -88,7 +156,7 @@ const QtOption* FindQtOption(const QString& name) {
 QString UnknownOption(int argc, char** argv) {
   // What DescribeCommandLine's help and version options answer to.
   const QStringList known{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("help-all"),
-                          QStringLiteral("v"), QStringLiteral("version")};
+                          QStringLiteral("V"), QStringLiteral("v"),    QStringLiteral("version")};
   for (int i = 1; i < argc; ++i) {
     const QString word = QString::fromLocal8Bit(argv[i]);
     if (word == QLatin1String("--")) break;

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of korvex: korvex [options] [FILE]. FILE is a capture file to open at start;
-// -h/--help and -v/--version are answered as Qt programs answer them, and without a display.
+// -h/--help (which also names the keys and windows beyond the menus) and -V/-v/--version are
+// answered as korvex-cli answers them, and without a display.
 #include <QString>
 #include <QStringList>
 

@@ -36,7 +36,8 @@ class UiServices;
 struct ShownCapture {
   std::shared_ptr<const SampleBuffer> Samples = std::make_shared<const SampleBuffer>();
   CaptureSettings Settings;
-  // The file it was read from, or the name the window gives a capture not yet saved.
+  // The file it was read from or saved as, or the name the window gives a capture not yet
+  // saved.
   QString FileName;
 };
 
@@ -91,8 +92,14 @@ class FormView : public QObject {
   // buttons do for a cursor; nothing for a negative x. Moves no cursor.
   virtual void CentreOn(std::int32_t x) const = 0;
 
-  // The widget the additions' windows belong to, so that they close with the main window.
+  // The widget the additions' windows belong to, so that they close with the main window and a
+  // window manager keeps them with it.
   virtual QWidget& WindowParent() const = 0;
+  // Makes `window`, a child of WindowParent, a window of its own that a window manager keeps
+  // with the main window (transient for it, as X11 keeps only dialogs), titled after the
+  // capture it shows ("Overview - run1.kvx") now and whenever the capture or its name changes.
+  // Called before the window is first shown.
+  void AttachWindow(QWidget& window, const QString& title);
   // The diagram's widget, in paint-box coordinates: to watch for the pointer and to place tool
   // tips. Its own handlers stay as they are.
   virtual QWidget& Diagram() const = 0;
@@ -135,6 +142,8 @@ class FormView : public QObject {
   // The capture on screen changed (after the window's CaptureInstalled, and only when the new
   // capture has samples).
   void CaptureChanged();
+  // The capture on screen was saved under another name.
+  void CaptureRenamed();
   // The window's own changes, relayed as they happen.
   void CaptureInstalled();
   void ZoomApplied();

@@ -22,6 +22,14 @@ FormWindowView::FormWindowView(TSDIAppForm& form) : FormView(&form), form_(form)
     take();
     emit CaptureChanged();
   });
+  // Save renames the capture on screen, as the window's title shows; a capture being acquired
+  // meanwhile is another capture, and keeps the name of the one shown.
+  connect(&form_, &QWidget::windowTitleChanged, this, [this] {
+    if (form_.CurrentFileName == capture_.FileName || form_.SampleBuffer != *capture_.Samples)
+      return;
+    capture_.FileName = form_.CurrentFileName;
+    emit CaptureRenamed();
+  });
   connect(&form_, &TSDIAppForm::ZoomApplied, this, &FormView::ZoomApplied);
   connect(&form_, &TSDIAppForm::ViewScrolled, this, &FormView::ViewScrolled);
   connect(&form_, &TSDIAppForm::CursorsMoved, this, &FormView::CursorsMoved);

@@ -3,7 +3,7 @@
 // capture file may hold (1,048,576 samples), where only a fitted picture is possible.
 #include <benchmark/benchmark.h>
 
-#include "cli/diagram_picture.h"
+#include "export/diagram_picture.h"
 #include "worst_case.h"
 
 namespace kvx::bench {
@@ -13,15 +13,15 @@ constexpr int kLargestFileSamples = 1 << 20;
 
 void BM_PictureAtZoom1(benchmark::State& state) {
   const SampleBuffer samples = WorstCaseSamples();
-  const cli::DiagramView view{0, samples.size(), 1, 1080, 0};
-  for (auto _ : state) benchmark::DoNotOptimize(cli::RenderDiagramPicture(samples, view));
+  const DiagramView view{0, samples.size(), 1, 1080, 0};
+  for (auto _ : state) benchmark::DoNotOptimize(RenderDiagramPicture(samples, view));
 }
 BENCHMARK(BM_PictureAtZoom1)->Unit(benchmark::kMillisecond);
 
 void BM_PictureFitted(benchmark::State& state) {
   const SampleBuffer samples = WorstCaseSamples(static_cast<int>(state.range(0)));
-  const cli::DiagramView view{0, samples.size(), 1, 1080, 1920};
-  for (auto _ : state) benchmark::DoNotOptimize(cli::RenderDiagramPicture(samples, view));
+  const DiagramView view{0, samples.size(), 1, 1080, 1920};
+  for (auto _ : state) benchmark::DoNotOptimize(RenderDiagramPicture(samples, view));
 }
 BENCHMARK(BM_PictureFitted)
     ->Arg(kWorstCaseSamples)

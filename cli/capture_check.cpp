@@ -1,5 +1,7 @@
 #include "cli/capture_check.h"
 
+#include <cstring>
+
 #include "files/file_io.h"
 
 namespace kvx::cli {
@@ -11,7 +13,10 @@ CheckedFile CheckedFile::Read(const std::string& path) {
   switch (read.Status) {
     case FileReadStatus::Missing: file.verdict_ = FileVerdict::Missing; return file;
     case FileReadStatus::TooLarge: file.verdict_ = FileVerdict::TooLarge; return file;
-    case FileReadStatus::Unreadable: file.verdict_ = FileVerdict::Unreadable; return file;
+    case FileReadStatus::Unreadable:
+      file.verdict_ = FileVerdict::Unreadable;
+      file.error_ = read.Error;
+      return file;
     case FileReadStatus::Read: break;
   }
   file.bytes_ = std::move(read.Bytes);
@@ -39,7 +44,8 @@ std::string ProblemText(const CheckedFile& file) {
     }
     case FileVerdict::TooLarge:
       return "too large (over " + std::to_string(kMaxCaptureFileSize) + " bytes)";
-    case FileVerdict::Unreadable: return "unreadable (not a file that can be read)";
+    case FileVerdict::Unreadable:
+      return "unreadable (" + std::string(std::strerror(file.Error())) + ")";
     case FileVerdict::Missing: break;
   }
   return "missing (no such file)";

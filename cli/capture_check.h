@@ -14,7 +14,7 @@ enum class FileVerdict {
   NotSound,    // a whole header and check byte, but the check byte does not match
   TooShort,    // fewer bytes than a header and a check byte
   TooLarge,    // over the size limit of a capture file; not read
-  Unreadable,  // cannot be opened or read (a folder, a device, no permission)
+  Unreadable,  // cannot be opened or read (a folder, a device, no permission): see Error()
   Missing,     // no such file
 };
 
@@ -30,15 +30,19 @@ class CheckedFile {
   ParsedCapture Parsed() const { return ParseCaptureImage(bytes_); }
   // The file could be read (sound or not): it exists as a file.
   bool WasRead() const;
+  // Why an Unreadable file could not be read: the system's error number.
+  int Error() const { return error_; }
 
  private:
   std::string path_;
   FileVerdict verdict_ = FileVerdict::Unreadable;
   std::vector<std::uint8_t> bytes_;
+  int error_ = 0;
 };
 
 // What is wrong with a file, for a message after its name: "not sound (its check byte does not
-// match)", "too short (10 bytes; a capture file has at least 14)"... Empty for a sound file.
+// match)", "too short (10 bytes; a capture file has at least 14)", "unreadable (Permission
+// denied)", with the system's reason... Empty for a sound file.
 std::string ProblemText(const CheckedFile& file);
 // The same after the file's path, as every command's error line says it: "run.kvx: missing (no
 // such file)".

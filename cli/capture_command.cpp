@@ -207,13 +207,18 @@ CaptureProgress::Style ProgressStyle(bool quiet) {
   return ::isatty(STDERR_FILENO) ? CaptureProgress::Style::Terminal : CaptureProgress::Style::Lines;
 }
 
-// "cannot open COM1 (/dev/ttyS0): Permission denied" or "cannot open /dev/ttyUSB0: ...".
-QString PortOpeningText(const PortTarget& port, int error) {
+// "COM1 (/dev/ttyS0)", or "/dev/ttyUSB0" for a port given by its path.
+QString PortText(const PortTarget& port) {
   QString device = QString::fromStdString(port.Name);
   if (port.Name != port.Device)
     device += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(port.Device.c_str()));
+  return device;
+}
+
+// "cannot open COM1 (/dev/ttyS0): Permission denied" or "cannot open /dev/ttyUSB0: ...".
+QString PortOpeningText(const PortTarget& port, int error) {
   return QStringLiteral("cannot open %1: %2")
-      .arg(device, QString::fromLocal8Bit(std::strerror(error)));
+      .arg(PortText(port), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // One acquisition in an event loop; returns the exit status. The request was checked.
@@ -231,6 +236,7 @@ int Capture(const QString& name, const CaptureRequest& request) {
       [&] { loop.quit(); });
   // The window has only its box for this; here the device and the system's reason are told.
   host.ExplainPortOpening([&] { return PortOpeningText(request.Port, port.OpenError()); });
+  host.NamePort(PortText(request.Port));
   Acquisition acquisition(port, host);
   running = &acquisition;
 

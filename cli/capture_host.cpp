@@ -23,9 +23,12 @@ CaptureHost::CaptureHost(QString command, CaptureSettings pending, TriggerPatter
 
 void CaptureHost::ShowError(std::string_view text) {
   progress_.EndLine();
-  PrintError(command_, text == kPortOpeningErrorText && explainPortOpening_
-                           ? explainPortOpening_()
-                           : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (text == kPortOpeningErrorText && explainPortOpening_)
+    line = explainPortOpening_();
+  else if (!port_.isEmpty())
+    line += QStringLiteral(", on ") + port_;
+  PrintError(command_, line);
   if (!error_) error_ = std::string(text);
   // Where the window's box would let the acquisition go on (a short block), the command stops:
   // a capture that needed a box is not one to save.

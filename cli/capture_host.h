@@ -22,10 +22,12 @@ class CaptureHost final : public AcquisitionHost {
   CaptureHost(QString command, CaptureSettings pending, TriggerPattern pattern,
               CaptureProgress& progress, std::function<void()> tick, std::function<void()> ended);
 
-  // What to say instead of the window's "Port opening error.".
+  // What to say instead of the window's "Port opening error.", and the port the device's own
+  // errors are told on ("COM1 (/dev/ttyS0)").
   void ExplainPortOpening(std::function<QString()> explain) {
     explainPortOpening_ = std::move(explain);
   }
+  void NamePort(QString port) { port_ = std::move(port); }
 
   void CommitSettings() override { active_ = pending_; }
   CaptureSettings ActiveSettings() const override { return active_; }
@@ -53,6 +55,7 @@ class CaptureHost final : public AcquisitionHost {
   CaptureProgress& progress_;
   std::function<void()> ended_;
   std::function<QString()> explainPortOpening_;
+  QString port_;
   QTimer timer_;
   SampleBuffer samples_;
   bool complete_ = false;

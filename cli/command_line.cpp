@@ -9,10 +9,6 @@ namespace kvx::cli {
 
 namespace {
 
-constexpr int kHelpWidth = 79;
-constexpr int kEntryIndent = 2;
-constexpr int kMaxEntryNameWidth = 28;
-
 QString Program() { return QString::fromLatin1(kCliProgramName); }
 
 void Print(std::FILE* stream, const QString& text) {
@@ -76,11 +72,17 @@ QString SeeHelpText(const QString& command) {
 }
 
 int Fail(const QString& command, const QString& message, int exitCode) {
-  // A command line that is wrong always points to the help that says how it is right.
-  if (exitCode == kExitUsage && !message.endsWith(QLatin1String("--help)")))
-    PrintError(command, message + QLatin1Char(' ') + SeeHelpText(command));
-  else
+  // A command line that is wrong always points to the help that says how it is right; a message
+  // that ends in a remark in parentheses takes the pointer into them.
+  if (exitCode == kExitUsage && !message.endsWith(QLatin1String("--help)"))) {
+    const QString see = SeeHelpText(command);
+    if (message.endsWith(QLatin1Char(')')))
+      PrintError(command, message.chopped(1) + QStringLiteral("; ") + see.mid(1));
+    else
+      PrintError(command, message + QLatin1Char(' ') + see);
+  } else {
     PrintError(command, message);
+  }
   return exitCode;
 }
 
@@ -90,55 +92,6 @@ QString BadValueText(const QString& option, const QString& expected, const QStri
 
 void PrintOut(const QString& text) { Print(stdout, text); }
 void PrintErr(const QString& text) { Print(stderr, text); }
-
-QString Wrapped(const QString& text, int width, int indent, int firstIndent) {
-  if (firstIndent < 0) firstIndent = indent;
-  QString result;
-  bool firstLine = true;
-  const QStringList paragraphs = text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
-  for (const QString& paragraph : paragraphs) {
-    if (!result.isEmpty()) result += QLatin1Char('\n');
-    QString line;
-    const auto flush = [&] {
-      result += line + QLatin1Char('\n');
-      line.clear();
-      firstLine = false;
-    };
-    for (const QString& word : paragraph.simplified().split(QLatin1Char(' '))) {
-      const int lineIndent = firstLine ? firstIndent : indent;
-      if (line.isEmpty()) {
-        line = QString(lineIndent, QLatin1Char(' ')) + word;
-      } else if (line.size() + 1 + word.size() <= width) {
-        line += QLatin1Char(' ') + word;
-      } else {
-        flush();
-        line = QString(indent, QLatin1Char(' ')) + word;
-      }
-    }
-    if (!line.isEmpty()) flush();
-  }
-  return result;
-}
-
-QString ListedEntries(const std::vector<std::pair<QString, QString>>& entries) {
-  qsizetype nameWidth = 0;
-  for (const auto& [name, text] : entries) nameWidth = std::max(nameWidth, name.size());
-  nameWidth = std::min<qsizetype>(nameWidth, kMaxEntryNameWidth);
-  const int column = kEntryIndent + static_cast<int>(nameWidth) + 2;
-  QString result;
-  for (const auto& [name, text] : entries) {
-    const QString tagged = QString(kEntryIndent, QLatin1Char(' ')) + name;
-    QString body = Wrapped(text, kHelpWidth, column);
-    if (body.isEmpty())
-      body = tagged + QLatin1Char('\n');
-    else if (name.size() <= nameWidth)
-      body.replace(0, column, tagged.leftJustified(column));
-    else
-      body.prepend(tagged + QLatin1Char('\n'));
-    result += body;
-  }
-  return result;
-}
 
 QString CommandHelp(const CommandSyntax& syntax) {
   QString text =
@@ -168,10 +121,7 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyn
   // QCommandLineParser takes the first argument for the program's name.
   if (!parser.parse(QStringList{Program()} + arguments.mid(1)))
     return UsageError(syntax.Name, ParserErrorText(parser, arguments.mid(1)));
-  if (parser.isSet(help)) {
-    PrintOut(CommandHelp(syntax));
-    return kExitOk;
-  }
+  // A word too many is refused even beside --help, as an unknown option is.
   const QStringList operands = parser.positionalArguments();
   const qsizetype allowed = syntax.Count == Operands::None        ? 0
                             : syntax.Count == Operands::OneOrMore ? -1
@@ -179,6 +129,10 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const CommandSyn
   if (allowed >= 0 && operands.size() > allowed)
     return UsageError(syntax.Name,
                       QStringLiteral("unexpected argument '%1'").arg(operands.at(allowed)));
+  if (parser.isSet(help)) {
+    PrintOut(CommandHelp(syntax));
+    return kExitOk;
+  }
   if ((syntax.Count == Operands::One || syntax.Count == Operands::OneOrMore) &&
       operands.isEmpty()) {
     const QString what = syntax.Arguments.empty()

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "cli/help_layout.h"
+
 namespace kvx::cli {
 
 // 0: done. 1: the work failed: an input file missing, unreadable or not sound, an output that
@@ -70,13 +72,6 @@ struct CommandSyntax {
 
 // The help of a command: usage line, description, arguments, options (-h, --help last).
 QString CommandHelp(const CommandSyntax& syntax);
-
-// Words wrapped to lines of at most `width` characters, each line starting with `indent` spaces
-// (the first with `firstIndent`); paragraphs separated by "\n\n" stay apart.
-QString Wrapped(const QString& text, int width, int indent = 0, int firstIndent = -1);
-// "  name      text..." lines: names in a column as wide as the widest (at most 28 characters),
-// the texts wrapped beside them; a longer name gets a line of its own.
-QString ListedEntries(const std::vector<std::pair<QString, QString>>& entries);
 
 // Parses a command's arguments (arguments[0] is the command's name) against its syntax. Returns
 // an exit code when the command is done already (it printed its help, or the arguments were

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ constexpr Command kCommands[] = {
 
 QString Program() { return QString::fromLatin1(kCliProgramName); }
 
+const QString kToolUsage = QStringLiteral("COMMAND [options] [arguments]");
+
 const Command* FindCommand(const QString& name) {
   for (const Command& command : kCommands)
     if (name == QLatin1String(command.Name)) return &command;
@@ -48,10 +51,10 @@ std::span<const Command> Commands() { return kCommands; }
 
 QString ToolHelp() {
   QString text = QStringLiteral(
-                     "Usage: %1 COMMAND [options] [arguments]\n"
+                     "Usage: %1 %2\n"
                      "  or:  %1 COMMAND --help\n"
                      "  or:  %1 --help | --version\n\n")
-                     .arg(Program());
+                     .arg(Program(), kToolUsage);
   text += Wrapped(QStringLiteral("The command-line companion of %1, the desktop client for an "
                                  "eight-channel logic analyser on a serial port: inspects, "
                                  "verifies, decodes and exports capture files (.kvx), takes "
@@ -83,8 +86,8 @@ QString ToolHelp() {
                                          "exists without --force. One line on standard error "
                                          "says what.")},
                          {QStringLiteral("130, 143"),
-                          QStringLiteral("A capture stopped by SIGINT or SIGTERM; nothing "
-                                         "saved.")}});
+                          QStringLiteral("A capture or a decode stopped by SIGINT or SIGTERM; "
+                                         "nothing saved.")}});
   return text;
 }
 
@@ -96,21 +99,35 @@ bool NeedsGuiApplication(const QStringList& arguments) {
 
 int Dispatch(const QStringList& arguments) {
   if (arguments.size() < 2) {
-    PrintErr(ToolHelp());
-    return kExitUsage;
+    PrintErr(QStringLiteral("Usage: %1 %2\n").arg(Program(), kToolUsage));
+    return UsageError({}, QStringLiteral("no COMMAND given"));
   }
   const QString first = arguments.at(1);
+  // What the tool itself answers takes nothing more than "help COMMAND" or "help --help".
+  const auto refuseFrom = [&](qsizetype extra) -> std::optional<int> {
+    if (arguments.size() <= extra) return std::nullopt;
+    return UsageError({}, QStringLiteral("unexpected argument '%1'").arg(arguments.at(extra)));
+  };
   if (IsHelpOption(first) || first == QLatin1String("help")) {
-    // "help -h" asks for help about help: the tool's own.
-    if (arguments.size() > 2 && first == QLatin1String("help") && !IsHelpOption(arguments.at(2))) {
-      if (const Command* command = FindCommand(arguments.at(2)))
-        return command->Run(QStringList{arguments.at(2), QStringLiteral("--help")});
-      return UsageError({}, QStringLiteral("unknown command '%1'").arg(arguments.at(2)));
+    if (arguments.size() > 2 && first == QLatin1String("help")) {
+      const QString& topic = arguments.at(2);
+      if (const std::optional<int> refused = refuseFrom(3)) return *refused;
+      if (const Command* command = FindCommand(topic))
+        return command->Run(QStringList{topic, QStringLiteral("--help")});
+      // "help help" and "help -h" ask for help about help: the tool's own.
+      if (!IsHelpOption(topic) && topic != QLatin1String("help"))
+        return UsageError(
+            {}, (topic.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option '%1'")
+                                                    : QStringLiteral("unknown command '%1'"))
+                    .arg(topic));
+    } else if (const std::optional<int> refused = refuseFrom(2)) {
+      return *refused;
     }
     PrintOut(ToolHelp());
     return kExitOk;
   }
   if (first == QLatin1String("-V") || first == QLatin1String("--version")) {
+    if (const std::optional<int> refused = refuseFrom(2)) return *refused;
     PrintOut(QStringLiteral("%1 %2\n").arg(Program(), QString::fromLatin1(kVersion)));
     return kExitOk;
   }

@@ -80,7 +80,9 @@ int RunDecode(const QStringList& arguments) {
           "A capture with an unknown frequency index has no time base and is refused. A "
           "decoder that fails while decoding stops there, the others go on: everything decoded "
           "is written, a line on standard error names each failed decoder, the sample where it "
-          "failed and why, and the exit status is 1. Nothing is overwritten without --force."),
+          "failed and why, and the exit status is 1. Nothing is overwritten without --force. "
+          "SIGINT and SIGTERM end it at once, leaving no part of OUT behind; the exit status "
+          "is then 130 or 143."),
       Operands::One,
       {{QStringLiteral("FILE"), QStringLiteral("The capture file (.kvx).")}},
       options.All()};

@@ -1,35 +1,29 @@
 #include "cli/export_command.h"
 
-#include <QByteArray>
-
 #include <optional>
-#include <span>
 #include <string>
 
 #include "app/app_info.h"
 #include "cli/capture_check.h"
 #include "cli/choices.h"
 #include "cli/command_line.h"
-#include "cli/csv_writer.h"
-#include "cli/diagram_view.h"
-#include "cli/modules.h"
 #include "cli/output_file.h"
-#include "cli/vcd_writer.h"
-#include "decode/decode_run.h"
-#include "decode/sigrok_session.h"
+#include "export/capture_export.h"
+#include "export/diagram_view.h"
 #include "files/file_io.h"
-#include "files/stop_signal_hold.h"
 #include "settings/capture_settings.h"
 
 namespace kvx::cli {
 
 namespace {
 
-enum class Format { Vcd, Csv, Png, Sr };  // in the order of FormatChoices
-
+// In the order of ExportFormat.
 const Choices& FormatChoices() {
-  static const Choices formats(
-      {QStringLiteral("vcd"), QStringLiteral("csv"), QStringLiteral("png"), QStringLiteral("sr")});
+  static const Choices formats = [] {
+    QStringList names;
+    for (const ExportFormatName& format : kExportFormats) names << Choices::Text(format.Name);
+    return Choices(names);
+  }();
   return formats;
 }
 
@@ -152,11 +146,11 @@ QString TooWideText(std::int64_t width, std::size_t sampleCount, DiagramView vie
   return text + QStringLiteral("--width N draws these samples N pixels wide");
 }
 
-// The picture as PNG bytes; prints the line and returns the exit status when it cannot be made.
-std::optional<int> MakePicture(const QString& name, std::span<const Sample> samples,
-                               const PictureRequest& request, QByteArray& png) {
-  const auto count = static_cast<std::int64_t>(samples.size());
-  DiagramView view;
+// The part of the capture to draw, and how; prints the line and returns the exit status when
+// it does not fit.
+std::optional<int> CheckPicture(const QString& name, std::size_t sampleCount,
+                                const PictureRequest& request, DiagramView& view) {
+  const auto count = static_cast<std::int64_t>(sampleCount);
   view.From = static_cast<std::size_t>(request.From.value_or(0));
   view.To = static_cast<std::size_t>(request.To.value_or(count));
   view.Zoom = request.Zoom;
@@ -168,15 +162,9 @@ std::optional<int> MakePicture(const QString& name, std::span<const Sample> samp
                   .arg(view.From)
                   .arg(view.To)
                   .arg(count));
-  const std::int64_t width = DiagramPictureWidth(samples.size(), view);
+  const std::int64_t width = DiagramPictureWidth(sampleCount, view);
   if (width > kMaxDiagramPictureWidth)
-    return UsageError(name, TooWideText(width, samples.size(), view));
-  std::string error;
-  const PngModule* module = LoadPngModule(error);
-  if (module == nullptr)
-    return Fail(name, QStringLiteral("cannot draw pictures: %1").arg(QString::fromStdString(error)));
-  if (!module->RenderPng(samples, view, png))
-    return Fail(name, QStringLiteral("cannot make the picture (out of memory?)"));
+    return UsageError(name, TooWideText(width, sampleCount, view));
   return std::nullopt;
 }
 
@@ -207,7 +195,8 @@ bool ExportNeedsGui(const QStringList& arguments) {
   parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
   return parser.parse(QStringList{QString::fromLatin1(kCliProgramName)} + arguments.mid(1)) &&
          !parser.isSet(QStringLiteral("help")) &&
-         FormatChoices().Find(parser.value(options.Format)) == static_cast<qsizetype>(Format::Png);
+         FormatChoices().Find(parser.value(options.Format)) ==
+             static_cast<qsizetype>(ExportFormat::Png);
 }
 
 int RunExport(const QStringList& arguments) {
@@ -223,13 +212,16 @@ int RunExport(const QStringList& arguments) {
   if (!formatIndex)
     return UsageError(name, BadValueText(QStringLiteral("--format"), FormatChoices().Listed(),
                                          parser.value(options.Format)));
-  const auto format = static_cast<Format>(*formatIndex);
+  ExportRequest request;
+  request.Format = static_cast<ExportFormat>(*formatIndex);
+  const ExportFormat format = request.Format;
   const QString formatName = FormatChoices().Name(*formatIndex);
-  if (parser.isSet(options.ChangesOnly) && format != Format::Csv)
+  if (parser.isSet(options.ChangesOnly) && format != ExportFormat::Csv)
     return UsageError(name, QStringLiteral("--changes-only goes with --format csv only"));
+  request.ChangesOnly = parser.isSet(options.ChangesOnly);
   for (const QCommandLineOption* option :
        {&options.From, &options.To, &options.Zoom, &options.Width, &options.Height})
-    if (parser.isSet(*option) && format != Format::Png)
+    if (parser.isSet(*option) && format != ExportFormat::Png)
       return UsageError(
           name, QStringLiteral("--%1 goes with --format png only").arg(option->names().first()));
   PictureRequest picture;
@@ -241,10 +233,10 @@ int RunExport(const QStringList& arguments) {
                                  ? parser.value(options.Output).toStdString()
                                  : ReplaceExtension(input, formatName.toStdString());
   const bool toStandardOutput = output == kStandardOutputName;
-  if (toStandardOutput && format == Format::Png)
+  if (toStandardOutput && format == ExportFormat::Png)
     return UsageError(
         name, QStringLiteral("-o - goes with vcd and csv only; give the picture a file name"));
-  if (toStandardOutput && format == Format::Sr)
+  if (toStandardOutput && format == ExportFormat::Sr)
     return UsageError(
         name, QStringLiteral("-o - goes with vcd and csv only; give the session file a name"));
 
@@ -254,51 +246,29 @@ int RunExport(const QStringList& arguments) {
   const ParsedCapture capture = file.Parsed();
   if (capture.Samples.empty())
     return Fail(name, QStringLiteral("%1 holds no samples").arg(QString::fromStdString(input)));
+  if (format == ExportFormat::Png) {
+    if (const std::optional<int> refused =
+            CheckPicture(name, capture.Samples.size(), picture, request.Picture))
+      return *refused;
+  } else if (!SamplePeriodNs(capture.FrequencyIndex)) {
+    return Fail(name, QStringLiteral("%1 has the unknown frequency index %2, so its samples "
+                                     "have no time base; only --format png can show it")
+                          .arg(QString::fromStdString(input))
+                          .arg(capture.FrequencyIndex));
+  }
   if (!toStandardOutput) {
     if (const std::optional<int> refused =
             CheckOutputPath(name, output, parser.isSet(options.Force), input))
       return *refused;
   }
 
-  std::string text;
-  QByteArray png;
-  decode::SessionFile session;
-  if (format == Format::Png) {
-    if (const std::optional<int> failed = MakePicture(name, capture.Samples, picture, png))
-      return *failed;
-  } else {
-    const std::optional<std::uint32_t> period = SamplePeriodNs(capture.FrequencyIndex);
-    if (!period)
-      return Fail(name, QStringLiteral("%1 has the unknown frequency index %2, so its samples "
-                                       "have no time base; only --format png can show it")
-                            .arg(QString::fromStdString(input))
-                            .arg(capture.FrequencyIndex));
-    if (format == Format::Sr) {
-      // libsigrok writes the session into a temporary folder of its own, which is read back and
-      // removed before a stop signal may end the process.
-      std::string error;
-      const SrModule* module = LoadSrModule(error);
-      if (module == nullptr)
-        return Fail(name, QStringLiteral("cannot write sigrok sessions: %1")
-                              .arg(QString::fromStdString(error)));
-      const StopSignalHold hold;
-      session =
-          module->WriteSession(capture.Samples, *decode::SampleRateHz(capture.FrequencyIndex));
-      if (!session.Error.empty()) return Fail(name, QString::fromStdString(session.Error));
-    } else {
-      text = format == Format::Vcd
-                 ? VcdText(*period, capture.Samples)
-                 : CsvText(*period, capture.Samples, parser.isSet(options.ChangesOnly));
-    }
-  }
-  if (toStandardOutput) return WriteStandardOutput(name, text);
-  const std::span<const std::uint8_t> bytes =
-      format == Format::Png ? std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                        static_cast<std::size_t>(png.size()))
-      : format == Format::Sr
-          ? std::span<const std::uint8_t>(session.Bytes)
-          : std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  return WriteOutputFile(name, output, bytes, parser.isSet(options.Force));
+  const ExportResult exported = ExportCapture(capture.Samples, capture.FrequencyIndex, request);
+  if (!exported.Error.empty()) return Fail(name, QString::fromStdString(exported.Error));
+  if (toStandardOutput)
+    return WriteStandardOutput(
+        name, std::string_view(reinterpret_cast<const char*>(exported.Bytes.data()),
+                               exported.Bytes.size()));
+  return WriteOutputFile(name, output, exported.Bytes, parser.isSet(options.Force));
 }
 
 }  // namespace kvx::cli

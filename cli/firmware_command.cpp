@@ -150,11 +150,12 @@ int RunFirmware(const QStringList& arguments) {
                                  .arg(folders.join(QStringLiteral(" and "))));
   }
   if (listing) {
-    QString text;
+    // An empty line between the entries, none after the last.
+    QStringList entries;
     for (const FoundFirmware& firmware : found)
-      text += QLatin1String(firmware.Kind->FileName) + QStringLiteral("  ") + firmware.Path +
-              QLatin1Char('\n') + Wrapped(QLatin1String(firmware.Kind->Board), 79, 2) +
-              QLatin1Char('\n');
+      entries << QLatin1String(firmware.Kind->FileName) + QStringLiteral("  ") + firmware.Path +
+                     QLatin1Char('\n') + Wrapped(QLatin1String(firmware.Kind->Board), 79, 2);
+    const QString text = entries.join(QLatin1Char('\n'));
     return WriteStandardOutput(syntax.Name, text.toStdString());
   }
 

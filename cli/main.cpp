@@ -6,7 +6,7 @@
 
 #include "app/app_info.h"
 #include "cli/commands.h"
-#include "cli/modules.h"
+#include "export/modules.h"
 
 int main(int argc, char** argv) {
   QStringList arguments;
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<QCoreApplication> app;
   std::string ignored;
   if (kvx::cli::NeedsGuiApplication(arguments))
-    if (const kvx::cli::PngModule* module = kvx::cli::LoadPngModule(ignored))
+    if (const kvx::PngModule* module = kvx::LoadPngModule(ignored))
       app.reset(module->MakeApplication(argc, argv));
   if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication::setApplicationName(QLatin1String(kvx::kCliProgramName));

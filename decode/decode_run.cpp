@@ -23,8 +23,6 @@ namespace {
 using detail::LockEngine;
 using detail::PythonLock;
 
-constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-
 // The library names each instance by an id it is given; these ids are unique in the process,
 // so that a message the library logs, from whichever run, names the instance it is about.
 std::atomic<std::uint64_t> nextInstanceSerial{1};
@@ -451,12 +449,6 @@ RunOutcome RunStacks(const DecodeRequest& request, std::span<const Sample> sampl
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> SampleRateHz(std::uint32_t frequencyIndex) {
-  const std::optional<std::uint32_t> period = SamplePeriodNs(frequencyIndex);
-  if (!period) return std::nullopt;
-  return kNanosecondsPerSecond / *period;
-}
 
 RunOutcome RunDecodeStreaming(const DecodeRequest& request, std::span<const Sample> samples,
                               std::uint32_t frequencyIndex,

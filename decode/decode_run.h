@@ -38,15 +38,12 @@
 #include "capture/samples.h"
 #include "decode/annotation.h"
 #include "decode/decode_request.h"
+#include "settings/capture_settings.h"
 
 namespace kvx::decode {
 
 // Samples handed to the library at a time: between two chunks a run reports its progress.
 inline constexpr std::size_t kChunkSamples = 65536;
-
-// The sample rate of a frequency index (2 MHz .. 2 kHz); nullopt outside 0..3, where a capture
-// has no time base.
-std::optional<std::uint64_t> SampleRateHz(std::uint32_t frequencyIndex);
 
 // A decoder that failed while the others went on.
 struct DecoderFailure {

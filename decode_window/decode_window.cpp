@@ -38,7 +38,7 @@ DecodeWindow::DecodeWindow(FormView& view)
       status_(new QLabel),
       results_(new ResultsPanel(session_)) {
   setObjectName(QStringLiteral("DecodeWindow"));
-  setWindowTitle(QStringLiteral("Decode"));
+  view_.AttachWindow(*this, QStringLiteral("Decode"));
   InstallAccessibleInterfaces();
   status_->setObjectName(QStringLiteral("DecodeStatus"));
   status_->setWordWrap(true);

@@ -22,17 +22,29 @@ FileReadResult ReadCaptureFile(const std::string& path) {
   if (!file.valid()) {
     result.Status = (errno == ENOENT || errno == ENOTDIR) ? FileReadStatus::Missing
                                                           : FileReadStatus::Unreadable;
+    result.Error = errno;
     return result;
   }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return result;
+  if (::fstat(file.get(), &info) != 0) {
+    result.Error = errno;
+    return result;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    result.Error = S_ISDIR(info.st_mode) ? EISDIR : ENOTSUP;
+    return result;
+  }
   if (static_cast<std::uintmax_t>(info.st_size) > kMaxCaptureFileSize) {
     result.Status = FileReadStatus::TooLarge;
     return result;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   std::vector<std::uint8_t> bytes(size);
-  if (!ReadAt(file.get(), bytes.data(), size, 0)) return result;
+  // A file that ends before its size (it shrank meanwhile) reads as EIO.
+  if (!ReadAt(file.get(), bytes.data(), size, 0)) {
+    result.Error = errno;
+    return result;
+  }
   result.Status = FileReadStatus::Read;
   result.Bytes = std::move(bytes);
   return result;

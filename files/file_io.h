@@ -29,6 +29,10 @@ enum class FileReadStatus {
 struct FileReadResult {
   FileReadStatus Status = FileReadStatus::Unreadable;
   std::vector<std::uint8_t> Bytes;  // only for Read
+  // Why a file Missing or Unreadable could not be read: the system's error number (ENOENT,
+  // EACCES, EISDIR, EIO ...; ENOTSUP for a pipe, device or socket, which is never read, as it is
+  // never written).
+  int Error = 0;
 };
 
 // Reads a whole regular file of at most kMaxCaptureFileSize bytes. Whether the file exists is

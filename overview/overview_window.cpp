@@ -27,7 +27,7 @@ constexpr int kVeilAlpha = 160;
 OverviewWindow::OverviewWindow(FormView& view)
     : QWidget(&view.WindowParent(), Qt::Window), view_(view) {
   setObjectName(QStringLiteral("OverviewWindow"));
-  setWindowTitle(QStringLiteral("Overview"));
+  view_.AttachWindow(*this, QStringLiteral("Overview"));
   setAccessibleDescription(QStringLiteral("Overview of the capture"));
   InstallAccessibleInterfaces();
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -37,6 +37,13 @@ constexpr std::optional<std::uint32_t> SamplePeriodNs(std::uint32_t frequencyInd
   return kSamplePeriodsNs[frequencyIndex];
 }
 
+// The sample rate of a frequency index (2 MHz .. 2 kHz); nullopt where it has no time base.
+constexpr std::optional<std::uint64_t> SampleRateHz(std::uint32_t frequencyIndex) {
+  const std::optional<std::uint32_t> period = SamplePeriodNs(frequencyIndex);
+  if (!period) return std::nullopt;
+  return std::uint64_t{1'000'000'000} / *period;
+}
+
 // The settings summary line of the tool bar, for example
 // " Settings: 2MHz, 1024 samples, Auto CMP, COM1 ". Values outside the lists (possible only
 // from a capture file) leave their part out.

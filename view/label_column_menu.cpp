@@ -42,6 +42,17 @@ bool LabelColumnMenu::OpenAt(const QPoint& columnPoint) {
   return true;
 }
 
+void LabelColumnMenu::DescribeInToolTip(const QString& more) {
+  QStringList items;
+  for (const QAction* action : menu_->actions())
+    items << QStringLiteral("%1 (%2)").arg(action->text(),
+                                           action->shortcut().toString(QKeySequence::NativeText));
+  const QString last = items.isEmpty() ? QString() : items.takeLast();
+  const QString listed =
+      items.isEmpty() ? last : items.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+  form_.ScrollBox2->setToolTip(QStringLiteral("Right-click here for %1.\n%2").arg(listed, more));
+}
+
 bool LabelColumnMenu::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ContextMenu) return QObject::eventFilter(watched, event);
   auto* menuEvent = static_cast<QContextMenuEvent*>(event);

@@ -28,6 +28,10 @@ class LabelColumnMenu : public QObject {
   // channel's trigger button. Returns whether it opened.
   bool OpenAt(const QPoint& columnPoint);
 
+  // Gives the column a tool tip that names the items with their keys, then `more`, so that the
+  // menu can be found.
+  void DescribeInToolTip(const QString& more);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

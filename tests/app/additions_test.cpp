@@ -10,6 +10,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 #include "app/additions.h"
@@ -18,6 +21,7 @@
 #include "platform/buttons.h"
 #include "platform/canvas.h"
 #include "platform/scroll_box.h"
+#include "support/hand_made_capture.h"
 #include "support/window_actions.h"
 #include "view/label_column_menu.h"
 
@@ -221,24 +225,89 @@ bool RightClick(QWidget* w, QPoint at) {
   return open;
 }
 
-// Screen readers announce the additions' windows as windows, by their titles.
-TEST(WindowAdditions, TheirWindowsAreAnnouncedAsWindowsByTitle) {
+// Each item of the label column's menu opens its window from its key anywhere in the main
+// window: a window named after the capture it shows, which a window manager keeps with the main
+// window, and which screen readers announce as a window by that name.
+TEST(WindowAdditions, EachKeyOpensAWindowNamedAfterTheCaptureAndKeptWithTheMainWindow) {
   FormFixture f;
   auto* additions = new WindowAdditions(*f.form);
-  for (const char* title : {"Overview", "Decode"}) {
-    SCOPED_TRACE(title);
-    for (QAction* item : additions->Menu().Menu()->actions())
-      if (item->text().remove(QLatin1String("...")) == QLatin1String(title)) item->trigger();
+  const QList<QAction*> items = additions->Menu().Menu()->actions();
+  ASSERT_EQ(items.size(), 3);
+  for (QAction* item : items) {
+    const QString name = item->text().remove(QLatin1String("..."));
+    SCOPED_TRACE(name.toStdString());
+    f.form->activateWindow();
+    QTest::keySequence(f.form->PaintBox1, item->shortcut());
     QWidget* window = nullptr;
     for (QWidget* w : f.form->findChildren<QWidget*>())
-      if (w->isWindow() && w->windowTitle() == QLatin1String(title)) window = w;
+      if (w->isWindow() && w->isVisible() && w->windowTitle().startsWith(name)) window = w;
     ASSERT_NE(window, nullptr);
+    const QString title = name + QStringLiteral(" - Untitled.kvx");
+    EXPECT_EQ(window->windowTitle(), title);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), f.form->windowHandle());
+    // X11 names the transient parent only of a dialog, which Qt's own windows are not.
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->role(), QAccessible::Window);
-    EXPECT_EQ(a->text(QAccessible::Name), QLatin1String(title));
+    EXPECT_TRUE(a->role() == QAccessible::Window || a->role() == QAccessible::Dialog);
+    EXPECT_EQ(a->text(QAccessible::Name), title);
     window->close();
   }
+}
+
+// The column beside the labels says what its menu holds and the keys, and how the mouse moves
+// through the diagram; the trigger buttons keep their own tips.
+TEST(WindowAdditions, TheLabelColumnsToolTipNamesTheMenuItsKeysAndTheMouse) {
+  FormFixture f;
+  auto* additions = new WindowAdditions(*f.form);
+  const auto tipOver = [](QWidget* w, QPoint at) {
+    QToolTip::hideText();
+    QHelpEvent event(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(w, &event);
+    return QToolTip::text();
+  };
+  const QString tip = tipOver(f.form->ChannelLabels[3], QPoint(3, 3));
+  for (const QAction* item : additions->Menu().Menu()->actions())
+    EXPECT_TRUE(tip.contains(item->text() + QStringLiteral(" (") +
+                             item->shortcut().toString(QKeySequence::NativeText) + u')'))
+        << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QLatin1String(kDiagramMouseText))) << tip.toStdString();
+  EXPECT_EQ(tipOver(f.form->ScrollBox2, QPoint(10, f.form->ScrollBox2->height() - 4)), tip);
+  EXPECT_EQ(tipOver(f.form->ChannelButtons[3], QPoint(5, 5)),
+            f.form->ChannelButtons[3]->toolTip());
+  QToolTip::hideText();
+}
+
+// A window follows the capture: the file opened, then the name it is saved under.
+TEST(WindowAdditions, TheWindowsFollowTheCapturesName) {
+  FormFixture f;
+  auto* additions = new WindowAdditions(*f.form);
+  QAction* overview = additions->Menu().Menu()->actions().first();
+  overview->trigger();
+  QWidget* window = nullptr;
+  for (QWidget* w : f.form->findChildren<QWidget*>())
+    if (w->isWindow() && w->isVisible()) window = w;
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  const QString run1 = dir.filePath(QStringLiteral("run1.kvx"));
+  testing::HandMadeCapture capture;
+  capture.Samples.assign(100, 0x5A);
+  QFile file(run1);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const testing::Bytes bytes = capture.File();
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  file.close();
+
+  f.ui.FileAnswers.push_back(run1);
+  f.form->FileOpen1->trigger();
+  ASSERT_TRUE(f.ui.Messages.empty());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview - run1.kvx"));
+  f.ui.FileAnswers.push_back(dir.filePath(QStringLiteral("run2")));
+  f.form->FileSave1->trigger();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview - run2.kvx"));
+  window->close();
 }
 
 TEST(LabelColumnMenu, OpensBesideTheLabelsButNotOnATriggerButton) {
@@ -286,7 +355,8 @@ TEST(LabelColumnMenu, TheMenuKeyOpensItAndAccessibilityKnowsItAsAMenu) {
     EXPECT_EQ(item->role(), QAccessible::MenuItem);
     items << item->text(QAccessible::Name);
   }
-  EXPECT_EQ(items, (QStringList{QStringLiteral("Overview"), QStringLiteral("Decode...")}));
+  EXPECT_EQ(items, (QStringList{QStringLiteral("Overview"), QStringLiteral("Decode..."),
+                                QStringLiteral("Export...")}));
   menu->hide();
 }
 

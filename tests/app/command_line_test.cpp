@@ -2,13 +2,17 @@
 // are answered by the real program, without a display.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "app/additions.h"
 #include "app/command_line.h"
 #include "files/file_commands_support.h"
+#include "view/label_column_menu.h"
 
 namespace kvx::testing {
 namespace {
@@ -117,18 +121,48 @@ Outcome RunKorvex(const QStringList& arguments, bool display) {
 }
 
 TEST(KorvexCommandLine, HelpAndVersionNeedNoDisplay) {
+  // Started by its full path, it names itself; the lines fit a terminal of 80 columns.
   for (const char* option : {"--help", "-h"}) {
     const Outcome run = RunKorvex({QString::fromLatin1(option)}, false);
     EXPECT_EQ(run.exitCode, 0) << option << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith("Usage: ")) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(" [options] [FILE]\n")) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains("-v, --version")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.startsWith("Usage: korvex [options] [FILE]\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("-V, -v, --version")) << run.out.toStdString();
+    for (const QString& line : run.out.split(QLatin1Char('\n')))
+      EXPECT_LE(line.size(), 80) << line.toStdString();
   }
-  for (const char* option : {"--version", "-v"}) {
+  EXPECT_EQ(RunKorvex({QStringLiteral("--help-all")}, false).out,
+            RunKorvex({QStringLiteral("--help")}, false).out);
+  for (const char* option : {"--version", "-v", "-V"}) {
     const Outcome run = RunKorvex({QString::fromLatin1(option)}, false);
     EXPECT_EQ(run.exitCode, 0) << option << run.err.toStdString();
     EXPECT_EQ(run.out, "korvex 1.0.21\n") << option;
   }
+}
+
+// What the window has beyond its menus, which nothing on the window lists: every item of the
+// label column's menu with the key that opens it, and the wheel, the middle button and the keys
+// of the diagram.
+TEST(KorvexCommandLine, HelpNamesTheKeysAndWindowsBeyondTheMenus) {
+  const Outcome run = RunKorvex({QStringLiteral("--help")}, false);
+  ASSERT_EQ(run.exitCode, 0);
+  const qsizetype keys = run.out.indexOf(QLatin1String("\nKeys and windows beyond the menus:\n"));
+  ASSERT_GT(keys, run.out.indexOf(QLatin1String("\nOptions:\n"))) << run.out.toStdString();
+  FormFixture f;
+  auto* additions = new WindowAdditions(*f.form);
+  const QList<QAction*> items = additions->Menu().Menu()->actions();
+  ASSERT_FALSE(items.isEmpty());
+  for (const QAction* item : items) {
+    const QString entry = QStringLiteral("\n  %1 ").arg(item->shortcut().toString(QKeySequence::PortableText));
+    const qsizetype at = run.out.indexOf(entry, keys);
+    ASSERT_GE(at, 0) << entry.toStdString() << run.out.toStdString();
+    EXPECT_EQ(run.out.mid(at, run.out.indexOf(QLatin1Char('\n'), at + 1) - at)
+                  .simplified()
+                  .section(QLatin1Char(' '), 1, 1),
+              item->text() + u':')
+        << run.out.toStdString();
+  }
+  for (const char* words : {"right click", "Ctrl+wheel", "middle button", "Page Up", "tool tip"})
+    EXPECT_TRUE(run.out.contains(QLatin1String(words), Qt::CaseInsensitive)) << words;
 }
 
 TEST(KorvexCommandLine, WhatItCannotTakeEndsItWithStatus2AndAMessage) {

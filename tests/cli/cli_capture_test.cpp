@@ -161,20 +161,23 @@ TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
     return "korvex-cli: capture: " + s;
   };
   const FaultCase cases[] = {
-      {sim::Fault::WrongIdentification, line(kIdentificationErrorText) + "\n", 2},
-      {sim::Fault::IdentificationCrLf, line(kIdentificationErrorText) + "\n", 2},
-      {sim::Fault::ShortIdentification, line(kNoAnswerErrorText) + "\n", 2},
-      {sim::Fault::Silence, line(kNoAnswerErrorText) + "\n", 2},
-      {sim::Fault::ShortBlock, line(kResponseErrorText) + "\n", 1 + kAcquireCommandSize + 1},
+      {sim::Fault::WrongIdentification, line(kIdentificationErrorText) + ",", 2},
+      {sim::Fault::IdentificationCrLf, line(kIdentificationErrorText) + ",", 2},
+      {sim::Fault::ShortIdentification, line(kNoAnswerErrorText) + ",", 2},
+      {sim::Fault::Silence, line(kNoAnswerErrorText) + ",", 2},
+      {sim::Fault::ShortBlock, line(kResponseErrorText) + ",", 1 + kAcquireCommandSize + 1},
       {sim::Fault::WrongCrc, line(kCrcMismatchErrorText) + "  CRC received: ", 1 + kAcquireCommandSize + 2},
-      {sim::Fault::NoCrc, line(kCrcNotSentErrorText) + "\n", 1 + kAcquireCommandSize + 2},
-      {sim::Fault::HangUp, line(kResponseErrorText) + "\n", 0},
+      {sim::Fault::NoCrc, line(kCrcNotSentErrorText) + ",", 1 + kAcquireCommandSize + 2},
+      {sim::Fault::HangUp, line(kResponseErrorText) + ",", 0},
   };
   for (const FaultCase& c : cases) {
     StartDevice(c.fault);
     const Outcome outcome = Capture({"-q"}, OnPort());
     EXPECT_EQ(outcome.exitCode, 1) << c.text;
     EXPECT_EQ(outcome.err.rfind(c.text, 0), 0u) << outcome.err;
+    // After the device's own words, the port and the device it stands for.
+    const std::string port = ", on COM1 (" + device_->DevicePath() + ")\n";
+    EXPECT_TRUE(outcome.err.ends_with(port)) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     EXPECT_TRUE(FolderEmpty()) << c.text;
     if (c.received != 0) {
@@ -187,6 +190,10 @@ TEST_F(CliCapture, EveryDeviceFaultEndsInItsErrorAndNoFile) {
       EXPECT_NE(outcome.err.find(counted), std::string::npos) << outcome.err;
     }
   }
+  // A port given by its path is named by it alone.
+  StartDevice(sim::Fault::Silence);
+  const Outcome byPath = Capture({"-q", "--port", device_->DevicePath()}, {});
+  EXPECT_EQ(byPath.err, line(kNoAnswerErrorText) + ", on " + device_->DevicePath() + "\n");
 }
 
 TEST_F(CliCapture, APortThatCannotBeOpenedIsNamedWithTheSystemsReason) {
@@ -269,7 +276,7 @@ TEST_F(CliCapture, AnExistingFileIsKeptUnlessForced) {
   { std::ofstream(output_) << "keep"; }
   const Outcome refused = Capture({}, OnPort());
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_EQ(refused.err, "korvex-cli: capture: " + output_ + " exists (use --force to replace it) (see korvex-cli capture --help)\n");
+  EXPECT_EQ(refused.err, "korvex-cli: capture: " + output_ + " exists (use --force to replace it; see korvex-cli capture --help)\n");
   EXPECT_EQ(FileBytes(output_), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_TRUE(device_->ReceivedBytes().empty()) << "refused before the port was touched";
 

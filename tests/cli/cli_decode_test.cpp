@@ -251,7 +251,7 @@ TEST_F(CliDecode, RefusalsGetOneLineAndTheirExitStatus) {
   };
   const Case cases[] = {
       {{"decode", file}, 2, "-P DECODER is needed"},
-      {{"decode", file, "-P", "uatr:rx=ch1"}, 2, "unknown decoder 'uatr' (closest: uart)"},
+      {{"decode", file, "-P", "uatr:rx=ch1"}, 2, "unknown decoder 'uatr' (closest: uart; see korvex-cli decode --help)"},
       {{"decode", file, "-P", "i2c:scl=ch1"}, 2, "i2c needs its channel 'sda'"},
       {{"decode", file, "-P", "uart:rx=ch0"}, 2, "uart channel 'rx' must be one of ch1..ch8, not 'ch0'"},
       {{"decode", file, "-P", "uart:rx=d1"}, 2, "uart channel 'rx' must be one of ch1..ch8, not 'd1'"},
@@ -430,6 +430,13 @@ TEST_F(CliDecode, AnInterruptedDecodeLeavesNoFile) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"random.kvx"});
+  // Its help says so, with the status the shell then reports.
+  std::string help = Cli({"decode", "--help"}).out;
+  std::replace(help.begin(), help.end(), '\n', ' ');
+  EXPECT_NE(help.find("SIGINT and SIGTERM end it at once, leaving no part of OUT behind; the exit "
+                      "status is then 130 or 143."),
+            std::string::npos)
+      << help;
 }
 
 // Output that cannot be written ends the decode at once, from inside the run, with one line.

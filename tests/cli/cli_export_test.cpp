@@ -167,7 +167,7 @@ TEST_F(CliFiles, NothingIsOverwrittenWithoutForce) {
     const std::string out = Put("run." + format, Bytes{'k', 'e', 'e', 'p'});
     const Outcome refused = Cli({"export", capture, "-f", format});
     EXPECT_EQ(refused.exitCode, 2) << format;
-    EXPECT_EQ(refused.err, "korvex-cli: export: " + out + " exists (use --force to replace it) (see korvex-cli export --help)\n");
+    EXPECT_EQ(refused.err, "korvex-cli: export: " + out + " exists (use --force to replace it; see korvex-cli export --help)\n");
     EXPECT_EQ(Contents(out), "keep");
     const Outcome forced = Cli({"export", capture, "-f", format, "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;

@@ -25,6 +25,7 @@ TEST_F(InstalledFirmware, ListsAndWritesTheInstalledFileAndNeverOverwritesWithou
   EXPECT_EQ(listed.out.rfind("korvex-pico.uf2  " + fs::canonical(Installed()).string() + "\n", 0), 0u)
       << listed.out;
   EXPECT_NE(listed.out.find("Raspberry Pi Pico"), std::string::npos) << listed.out;
+  EXPECT_FALSE(listed.out.ends_with("\n\n")) << "no empty line at the end";
 
   const fs::path output = prefix_ / "out.uf2";
   const Outcome written = Run({"-o", output.string()});
@@ -35,7 +36,7 @@ TEST_F(InstalledFirmware, ListsAndWritesTheInstalledFileAndNeverOverwritesWithou
   const Outcome refused = Run({"--output", output.string()});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_EQ(refused.err, "korvex-cli: firmware: " + output.string() +
-                             " exists (use --force to replace it) (see korvex-cli firmware --help)\n");
+                             " exists (use --force to replace it; see korvex-cli firmware --help)\n");
   EXPECT_EQ(ReadFile(output), "mine");
   EXPECT_EQ(Run({"-o", output.string(), "--force"}).exitCode, 0);
   EXPECT_EQ(ReadFile(output), uf2_);
@@ -128,7 +129,7 @@ TEST_F(InstalledFirmware, InstallsOntoTheBootDriveGivenAndNowhereElse) {
   WriteFile(written, "mine");
   const Outcome refused = Run({"--install", drive.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.err.find(written.string() + " exists (use --force to replace it)"),
+  EXPECT_NE(refused.err.find(written.string() + " exists (use --force to replace it; see korvex-cli firmware --help)"),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(ReadFile(written), "mine");

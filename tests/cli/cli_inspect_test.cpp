@@ -1,4 +1,6 @@
 // korvex-cli info and verify run as a process on capture files composed byte by byte.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "cli/capture_files.h"
+#include "support/unprivileged.h"
 
 namespace kvx::testing {
 namespace {
@@ -110,7 +113,7 @@ TEST_F(CliFiles, InfoReportsAFileItCannotReadAndGoesOnWithStatus1) {
   fs::create_directory(dir_ / "folder.kvx");
   const std::tuple<std::string, std::string> unreadable[] = {
       {Path("absent.kvx"), "missing (no such file)"},
-      {Path("folder.kvx"), "unreadable (not a file that can be read)"}};
+      {Path("folder.kvx"), "unreadable (Is a directory)"}};
   for (const auto& [bad, problem] : unreadable) {
     const Outcome text = Cli({"info", bad, sound});
     EXPECT_EQ(text.exitCode, 1) << bad;
@@ -155,8 +158,39 @@ TEST_F(CliFiles, VerifyIsSilentForSoundFilesAndNamesEachBadOne) {
                          prefix + tiny + ": too short (4 bytes; a capture file has at least 14)\n" +
                          prefix + one + ": too short (1 byte; a capture file has at least 14)\n" +
                          prefix + Path("huge.kvx") + ": too large (over 1048590 bytes)\n" +
-                         prefix + Path("folder.kvx") + ": unreadable (not a file that can be read)\n" +
+                         prefix + Path("folder.kvx") + ": unreadable (Is a directory)\n" +
                          prefix + Path("absent.kvx") + ": missing (no such file)\n");
+}
+
+// Every command that reads a capture says why it cannot, in the system's words, as it does for
+// an output it cannot write. A file the user may not read needs a user who is not root.
+TEST_F(CliFiles, AnInputThatCannotBeReadIsReportedWithTheSystemsReason) {
+  if (!OnPath("setpriv")) GTEST_SKIP() << "setpriv is not installed, and root would ignore the permissions";
+  fs::permissions(dir_, fs::perms(0755));
+  const std::string secret = Put("secret.kvx", CaptureFile(Header{}, RandomSamples(64, 7)));
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder.kvx");
+  const std::pair<std::string, std::string> inputs[] = {
+      {secret, "unreadable (Permission denied)"},
+      {Path("folder.kvx"), "unreadable (Is a directory)"},
+  };
+  const std::vector<std::string> commands[] = {{"info"},
+                                               {"verify"},
+                                               {"export", "-f", "vcd", "-o", Path("out.vcd")},
+                                               {"decode", "-P", "uart:rx=ch1"}};
+  for (const auto& [input, problem] : inputs) {
+    for (std::vector<std::string> arguments : commands) {
+      arguments.push_back(input);
+      const std::vector<std::string> all = AsUnprivileged(KORVEX_CLI_PATH, arguments);
+      const Outcome outcome =
+          RunProgram(std::vector<std::string>(all.begin() + 1, all.end()), {{}, all.front()});
+      if (outcome.err.find("setpriv") != std::string::npos)
+        GTEST_SKIP() << CannotDropPrivilegesText() << ": " << outcome.err;
+      EXPECT_EQ(outcome.exitCode, 1) << arguments[0];
+      EXPECT_EQ(outcome.err, "korvex-cli: " + arguments[0] + ": " + input + ": " + problem + "\n");
+    }
+  }
+  EXPECT_FALSE(fs::exists(Path("out.vcd")));
 }
 
 }  // namespace

@@ -49,9 +49,16 @@ TEST(Cli, VersionHelpAndUsageErrors) {
   EXPECT_EQ(simulateHelp.out.rfind("Usage: korvex-cli simulate", 0), 0u);
   EXPECT_NE(simulateHelp.out.find("hang-up"), std::string::npos);
 
+  // Alone, it says how it goes in one line and where to read more.
+  const Outcome alone = RunCli({});
+  EXPECT_EQ(alone.exitCode, 2);
+  EXPECT_EQ(alone.out, "");
+  EXPECT_EQ(alone.err,
+            "Usage: korvex-cli COMMAND [options] [arguments]\n"
+            "korvex-cli: no COMMAND given (see korvex-cli --help)\n");
+
   // The error line names the command it comes from, if any.
   const std::pair<std::vector<std::string>, std::string> wrong[] = {
-      {{}, ""},
       {{"bogus"}, "korvex-cli: unknown command 'bogus' (see korvex-cli --help)\n"},
       {{"--bogus"}, "korvex-cli: unknown option '--bogus' (see korvex-cli --help)\n"},
       {{"-v"}, "korvex-cli: unknown option '-v' (see korvex-cli --help)\n"},
@@ -63,13 +70,10 @@ TEST(Cli, VersionHelpAndUsageErrors) {
       {{"simulate", "--help-all"}, "korvex-cli: simulate: unknown option '--help-all'"}};
   for (const auto& [arguments, message] : wrong) {
     const Outcome outcome = RunCli(arguments);
-    const std::string joined = arguments.empty() ? "(none)" : arguments.front();
-    EXPECT_EQ(outcome.exitCode, 2) << joined;
-    EXPECT_TRUE(outcome.out.empty()) << joined;
-    if (!arguments.empty()) {
-      EXPECT_EQ(outcome.err.rfind(message, 0), 0u) << outcome.err;
-      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-    }
+    EXPECT_EQ(outcome.exitCode, 2) << arguments.front();
+    EXPECT_TRUE(outcome.out.empty()) << arguments.front();
+    EXPECT_EQ(outcome.err.rfind(message, 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
   }
 }
 
@@ -119,8 +123,30 @@ TEST(Cli, HelpIsACommandOfItsOwn) {
     EXPECT_EQ(aboutHelp.out, help.out) << option;
     EXPECT_EQ(aboutHelp.err, "") << option;
   }
+  const Outcome aboutHelp = RunCli({"help", "help"});
+  EXPECT_EQ(aboutHelp.exitCode, 0);
+  EXPECT_EQ(aboutHelp.out, help.out);
   const Outcome aboutInfo = RunCli({"help", "info"});
   EXPECT_EQ(aboutInfo.out, RunCli({"info", "--help"}).out);
+
+  // A word more than help takes is refused as any extra argument is, and nothing is shown.
+  const std::pair<std::vector<std::string>, std::string> extra[] = {
+      {{"--help", "info"}, "korvex-cli: unexpected argument 'info' (see korvex-cli --help)\n"},
+      {{"help", "info", "more"}, "korvex-cli: unexpected argument 'more' (see korvex-cli --help)\n"},
+      {{"help", "-h", "more"}, "korvex-cli: unexpected argument 'more' (see korvex-cli --help)\n"},
+      {{"-V", "more"}, "korvex-cli: unexpected argument 'more' (see korvex-cli --help)\n"},
+      {{"help", "--bogus"}, "korvex-cli: unknown option '--bogus' (see korvex-cli --help)\n"},
+      {{"ports", "--help", "more"},
+       "korvex-cli: ports: unexpected argument 'more' (see korvex-cli ports --help)\n"},
+      {{"export", "--help", "a.kvx", "b.kvx"},
+       "korvex-cli: export: unexpected argument 'b.kvx' (see korvex-cli export --help)\n"},
+  };
+  for (const auto& [arguments, message] : extra) {
+    const Outcome outcome = RunCli(arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << message;
+    EXPECT_EQ(outcome.err, message);
+    EXPECT_EQ(outcome.out, "") << message;
+  }
 }
 
 TEST(Cli, PortsTellsWhatEachComNameOpens) {
@@ -189,7 +215,7 @@ TEST_F(SimulateCommand, AnExistingLinkPathIsReplacedOnlyWithForce) {
   std::ofstream(link_) << "keep me";
   const Outcome refused = RunCli({"simulate", "--link", link_.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_EQ(refused.err, "korvex-cli: simulate: " + link_.string() + " exists (use --force to replace it) (see korvex-cli simulate --help)\n");
+  EXPECT_EQ(refused.err, "korvex-cli: simulate: " + link_.string() + " exists (use --force to replace it; see korvex-cli simulate --help)\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link_)));
 
   Process process = Spawn({"simulate", "--link", link_.string(), "--force"});

@@ -1,13 +1,22 @@
-// The bash completion, run in a real bash against the real korvex-cli, called as bash calls it
-// for a TAB at the end of a typed line: COMP_LINE and COMP_POINT, and COMP_WORDS split at the
-// blanks and at COMP_WORDBREAKS (':' and '=' among them). What it offers comes from the
-// program's help and its list of decoders, so these cases also hold those to their form.
+// The bash completion, driven as a user drives it: an interactive bash on a pseudo-terminal,
+// with the completion library a desktop loads and korvex-cli's completion, gets the line typed
+// and a TAB, and readline calls the completion and puts what it offers into the line. Each case
+// sees both: the line after the TAB, and what the completion offered. What it offers comes from
+// the program's help and its list of decoders, so these cases also hold those to their form.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,29 +28,115 @@ namespace {
 
 using Completion = CliFolder;
 
-// What the completion offers for the line typed after "korvex-cli ", one line each, sorted.
-// The decoders are kept in the cache folder named by `environment` (XDG_CACHE_HOME=...), by
-// default one inside `folder`, so that no test reads or leaves one of the user's.
+// Debian's bash-completion, which loads korvex-cli's completion from its folder.
+constexpr char kCompletionLibrary[] = "/usr/share/bash-completion/bash_completion";
+
+struct Tab {
+  std::string line;     // the line after the TAB
+  std::string offered;  // what the completion offered, one a line, sorted
+};
+
+// Everything the terminal shows until `marker`, or until `patience` runs out, without the
+// carriage returns.
+std::string ReadUntil(int terminal, const std::string& marker, std::chrono::seconds patience) {
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (seen.find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{terminal, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;
+    std::copy_if(buffer, buffer + n, std::back_inserter(seen), [](char c) { return c != '\r'; });
+  }
+  return seen;
+}
+
+// An interactive bash in `folder`, with korvex-cli on its PATH, at a terminal of its own. The
+// decoders are kept in the cache folder named by `environment` (XDG_CACHE_HOME=...), by default
+// one inside `folder`, so that no test reads or leaves one of the user's.
+class Bash {
+ public:
+  Bash(const std::filesystem::path& folder, std::vector<std::string> environment = {}) {
+    const std::filesystem::path program(KORVEX_CLI_PATH);
+    environment.insert(environment.end(),
+                       {"PATH=" + program.parent_path().string() + ":" + std::getenv("PATH"),
+                        "INPUTRC=/dev/null", "TERM=dumb", "PS1=$ ", "HISTFILE=/dev/null"});
+    if (std::none_of(environment.begin(), environment.end(), [](const std::string& variable) {
+          return variable.rfind("XDG_CACHE_HOME=", 0) == 0;
+        }))
+      environment.push_back("XDG_CACHE_HOME=" + (folder / "cache").string());
+    shell_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
+    if (shell_ == 0) {
+      if (::chdir(folder.c_str()) != 0) ::_exit(127);
+      for (std::string& variable : environment) ::putenv(variable.data());
+      ::execlp("bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The completion as bash calls it, keeping what it offered and what it said on its standard
+    // error; Ctrl+X shows the line and those between markers that the echo of this setup does
+    // not hold as such.
+    const std::string errors = (folder / "completion-errors").string();
+    const std::string setup =
+        std::string("source ") + kCompletionLibrary + " && source '" KORVEX_COMPLETION_PATH "' && "
+        "_korvex_offered=() && "
+        "_korvex_tab() { _korvex_cli \"$@\" 2>>'" + errors + "'; _korvex_offered=(\"${COMPREPLY[@]}\"); } && "
+        "complete -F _korvex_tab korvex-cli && "
+        "_korvex_show() { printf '\\n\\x3c\\x3cline>>%s\\n' \"$READLINE_LINE\"; "
+        "{ ((${#_korvex_offered[@]} == 0)) || printf '%s\\n' \"${_korvex_offered[@]}\"; } | LC_ALL=C sort; "
+        "cat '" + errors + "' 2>/dev/null; rm -f '" + errors + "'; _korvex_offered=(); "
+        "printf '\\x3c\\x3cend>>\\n'; } && "
+        "bind -x '\"\\C-x\": _korvex_show' && "
+        "PROMPT_COMMAND='printf \"\\x3c\\x3cprompt>>\"'\n";
+    ready_ = shell_ > 0 && Type(setup) && Prompted();
+  }
+  ~Bash() {
+    // Ended without a word more: a line typed on is a command bash would run.
+    if (shell_ > 0) {
+      ::kill(shell_, SIGKILL);
+      ::waitpid(shell_, nullptr, 0);
+    }
+    if (terminal_ >= 0) ::close(terminal_);
+  }
+  Bash(const Bash&) = delete;
+  Bash& operator=(const Bash&) = delete;
+
+  // Types "korvex-cli TYPED" and a TAB, shows what came of it, and clears the line.
+  Tab PressTab(const std::string& typed) {
+    Tab tab{"(no answer)", ""};
+    if (!ready_ || !Type("korvex-cli " + typed + "\t\x18")) return tab;
+    const std::string shown = ReadUntil(terminal_, "<<end>>", std::chrono::seconds(60));
+    const std::size_t line = shown.rfind("<<line>>");
+    const std::size_t end = shown.rfind("<<end>>");
+    if (line != std::string::npos && end != std::string::npos && end > line) {
+      const std::size_t lineEnd = shown.find('\n', line);
+      tab.line = shown.substr(line + 8, lineEnd - line - 8);
+      tab.offered = shown.substr(lineEnd + 1, end - lineEnd - 1);
+    }
+    // Back to the start of the line and all of it cut (Ctrl+A, Ctrl+K): keys readline takes in
+    // turn, where Ctrl+C would have bash drop what is typed before its next prompt.
+    ready_ = Type("\x01\x0b");
+    return tab;
+  }
+
+ private:
+  bool Prompted() {
+    return ReadUntil(terminal_, "<<prompt>>", std::chrono::seconds(10)).find("<<prompt>>") !=
+           std::string::npos;
+  }
+  bool Type(const std::string& keys) {
+    return ::write(terminal_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+  }
+
+  int terminal_ = -1;
+  pid_t shell_ = -1;
+  bool ready_ = false;
+};
+
+// What the completion offers for the line typed after "korvex-cli ", in a shell of its own.
 std::string Offered(const std::filesystem::path& folder, const std::string& typed,
                     std::vector<std::string> environment = {}) {
-  const std::string script =
-      "cd '" + folder.string() + "' && source '" KORVEX_COMPLETION_PATH "' && "
-      "COMP_LINE=\"$KORVEX_CLI $TYPED\" && COMP_POINT=${#COMP_LINE} && "
-      // bash's own split: blanks separate words, runs of ':' and '=' are words of their own
-      "read -ra COMP_WORDS <<<\"$(sed -E 's/([=:]+)/ \\1 /g' <<<\"$COMP_LINE\")\" && "
-      "{ [[ $COMP_LINE != *' ' ]] || COMP_WORDS+=(''); } && "
-      "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && "
-      "_korvex_cli && { [[ ${#COMPREPLY[@]} -eq 0 ]] || printf '%s\\n' \"${COMPREPLY[@]}\" | "
-      "LC_ALL=C sort; }";
-  environment.insert(environment.end(), {"KORVEX_CLI=" KORVEX_CLI_PATH, "TYPED=" + typed});
-  if (std::none_of(environment.begin(), environment.end(), [](const std::string& variable) {
-        return variable.rfind("XDG_CACHE_HOME=", 0) == 0;
-      }))
-    environment.push_back("XDG_CACHE_HOME=" + (folder / "cache").string());
-  const Outcome outcome = RunProgram({"-c", script}, {environment, "bash"});
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(outcome.err, "");
-  return outcome.out;
+  return Bash(folder, std::move(environment)).PressTab(typed).offered;
 }
 
 // The serial devices the machine has, as --port offers them after COM1..COM4.
@@ -63,8 +158,10 @@ struct Case {
   std::string offered;
 };
 
+// One after another in one shell, as a user types them.
 void ExpectOffers(const std::filesystem::path& folder, const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(Offered(folder, c.typed), c.offered) << c.typed;
+  Bash bash(folder);
+  for (const Case& c : cases) EXPECT_EQ(bash.PressTab(c.typed).offered, c.offered) << c.typed;
 }
 
 class CompletionWithFiles : public Completion {
@@ -105,6 +202,37 @@ TEST_F(CompletionWithFiles, CommandsOptionsValuesAndFilesFromTheHelp) {
       {"simulate --fault n", "never-trigger\nno-crc\nnone\n"},
       {"simulate --fault=sh", "short-block\nshort-id\n"},
   });
+}
+
+// What readline makes of the line with what is offered: a word bash quotes stays quoted, a
+// choice typed in another case becomes the program's, and a single match is taken whole.
+TEST_F(CompletionWithFiles, TheLineAfterTheTab) {
+  std::filesystem::create_directory(dir_ / "my dir");
+  Put("my dir/Tom's run.kvx", CaptureFile(Header{}, {}));
+  const struct {
+    std::string typed;
+    std::string line;
+  } cases[] = {
+      {"info my\\ d", "korvex-cli info my\\ dir/"},
+      {"info my\\ dir/T", "korvex-cli info my\\ dir/Tom\\'s\\ run.kvx "},
+      {"info \"my d", "korvex-cli info \"my dir\"/"},
+      {"export -o my\\ dir/T", "korvex-cli export -o my\\ dir/Tom\\'s\\ run.kvx "},
+      {"capture --port co", "korvex-cli capture --port COM"},
+      {"capture --port com3", "korvex-cli capture --port COM3 "},
+      {"export --format P", "korvex-cli export --format png "},
+      {"export --format=Cs", "korvex-cli export --format=csv "},
+      {"capture --frequency 200K", "korvex-cli capture --frequency 200kHz "},
+      {"simulate --fault HANG", "korvex-cli simulate --fault hang-up "},
+      {"help ex", "korvex-cli help export "},
+      {"help dec", "korvex-cli help decode"},
+      {"decode -P UART:RX=ch", "korvex-cli decode -P UART:RX=ch"},
+      {"decode -P uart:rx=ch1:parity=o", "korvex-cli decode -P uart:rx=ch1:parity=o"},
+  };
+  Bash bash(dir_);
+  for (const auto& c : cases) EXPECT_EQ(bash.PressTab(c.typed).line, c.line) << c.typed;
+  EXPECT_EQ(bash.PressTab("help ").offered,
+            "capture\ndecode\ndecoders\nexport\nfirmware\nhelp\ninfo\nports\nsimulate\nverify\n");
+  EXPECT_EQ(bash.PressTab("info my\\ dir/").offered, "my dir/Tom's run.kvx\n");
 }
 
 TEST_F(CompletionWithFiles, InputsAreCaptureFilesOutputsAnyFilePortsTheSerialDevices) {

@@ -85,18 +85,20 @@ TEST_F(FileIoTest, TellsAMissingFileFromOneThatCannotBeRead) {
   fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
   ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);  // must not wait for a writer
 
-  struct Case { std::string path; FileReadStatus status; } cases[] = {
-      {Path("absent.kvx"), FileReadStatus::Missing},
-      {Path("dangling"), FileReadStatus::Missing},
-      {Path("plain") + "/inside.kvx", FileReadStatus::Missing},
-      {"", FileReadStatus::Missing},
-      {Path("folder"), FileReadStatus::Unreadable},
-      {Path("pipe"), FileReadStatus::Unreadable},
-      {"/dev/zero", FileReadStatus::Unreadable},  // endless: only regular files are read
+  // With the system's reason, as a save reports one.
+  struct Case { std::string path; FileReadStatus status; int error; } cases[] = {
+      {Path("absent.kvx"), FileReadStatus::Missing, ENOENT},
+      {Path("dangling"), FileReadStatus::Missing, ENOENT},
+      {Path("plain") + "/inside.kvx", FileReadStatus::Missing, ENOTDIR},
+      {"", FileReadStatus::Missing, ENOENT},
+      {Path("folder"), FileReadStatus::Unreadable, EISDIR},
+      {Path("pipe"), FileReadStatus::Unreadable, ENOTSUP},
+      {"/dev/zero", FileReadStatus::Unreadable, ENOTSUP},  // endless: only regular files are read
   };
   for (const Case& c : cases) {
     const FileReadResult result = ReadCaptureFile(c.path);
     EXPECT_EQ(result.Status, c.status) << c.path;
+    EXPECT_EQ(result.Error, c.error) << c.path;
     EXPECT_TRUE(result.Bytes.empty()) << c.path;
   }
 }
@@ -108,7 +110,9 @@ TEST(FileRead, AFileYieldingFewerBytesThanItsSizeIsUnreadable) {
   if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::size_t>(info.st_size) <= Contents(path).size())
     GTEST_SKIP() << path << " is not a file whose size exceeds its contents here";
-  EXPECT_EQ(ReadCaptureFile(path).Status, FileReadStatus::Unreadable);
+  const FileReadResult result = ReadCaptureFile(path);
+  EXPECT_EQ(result.Status, FileReadStatus::Unreadable);
+  EXPECT_EQ(result.Error, EIO);
 }
 
 TEST_F(FileIoTest, SizeLimitIsTakenFromTheSizeBeforeReading) {

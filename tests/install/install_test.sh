@@ -67,12 +67,19 @@ cmp -s "$manifest" "$scratch/source-manifest" || fail "the staged install rewrot
 [[ -f $stage/usr/lib/udev/rules.d/70-korvex-pico.rules ]] || fail "the staged install lacks the udev rule"
 ! grep -q "udev reads no rules" "$scratch/stage.log" || fail "the staged install speaks of the udev rule's place"
 
-# The README's uninstall: remove the listed files, then let the databases forget them.
+# The README's uninstall: remove the listed files and the folders of Korvex's own, then let the
+# databases forget them.
 xargs -d '\n' rm -f <"$manifest"
+rm -rf "$prefix/lib/korvex" "$share/korvex" "$share/doc/korvex"
 update-mime-database "$share/mime" >/dev/null 2>&1
 update-desktop-database "$share/applications"
 left=$(find "$prefix" -type f | xargs -r grep -l -i korvex 2>/dev/null || true)
 [[ -z $left ]] || fail "after the uninstall these still speak of korvex: $left"
+left=$(find "$prefix" -mindepth 1 -iname '*korvex*')
+[[ -z $left ]] || fail "after the uninstall these folders of Korvex's are left: $left"
+for shared in icons/hicolor applications mime; do
+  [[ -d $share/$shared ]] || fail "the uninstall removed the shared folder share/$shared"
+done
 
 # The X11 class of the window against the desktop entry's StartupWMClass.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../resources/org.korvex.Korvex.desktop")

@@ -86,7 +86,7 @@ TEST(OverviewWindow, OpensFromTheLabelColumnMenuAndItsShortcutAndOpensOnce) {
   OverviewWindow* window = o.Window();
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->isWindow());
-  EXPECT_EQ(window->windowTitle(), "Overview");
+  EXPECT_EQ(window->windowTitle(), "Overview - Untitled.kvx");
   EXPECT_EQ(window->parentWidget(), o.f.form.get()) << "belongs to the main window";
 
   window->resize(300, 120);

@@ -1,4 +1,4 @@
-#include "cli/csv_writer.h"
+#include "export/csv_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kvx::cli {
+namespace kvx {
 namespace {
 
 TEST(CsvSeconds, ExactDecimalsForEveryPeriod) {
@@ -63,4 +63,4 @@ TEST(CsvText, RowCountsOfALargeCapture) {
 }
 
 }  // namespace
-}  // namespace kvx::cli
+}  // namespace kvx

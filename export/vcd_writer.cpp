@@ -1,11 +1,11 @@
-#include "cli/vcd_writer.h"
+#include "export/vcd_writer.h"
 
 #include <array>
 #include <charconv>
 
 #include "app/app_info.h"
 
-namespace kvx::cli {
+namespace kvx {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string VcdText(std::uint32_t periodNs, std::span<const Sample> samples) {
   return text;
 }
 
-}  // namespace kvx::cli
+}  // namespace kvx

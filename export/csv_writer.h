@@ -10,10 +10,10 @@
 #include "capture/samples.h"
 #include "capture/seconds_text.h"
 
-namespace kvx::cli {
+namespace kvx {
 
 // changesOnly: only the first sample's row and the rows of samples that differ from the one
 // before.
 std::string CsvText(std::uint32_t periodNs, std::span<const Sample> samples, bool changesOnly);
 
-}  // namespace kvx::cli
+}  // namespace kvx

@@ -2,9 +2,11 @@
 // The two exports that need more than korvex-cli's other commands live in modules the program
 // loads only when it makes one: a PNG draws its labels with Qt's GUI library, a sigrok session
 // is written by libsigrok. Every other command (decode above all) thus starts without loading
-// those libraries and the dozens they bring. The modules are built and installed with the
-// program, in a folder of its own beside bin/ (see modules.h), and each names the version it was
-// built for, so that a module left over from another installation is refused, not called.
+// those libraries and the dozens they bring. The window's Export... loads the same modules, so
+// that it writes what korvex-cli writes, and starts without libsigrok too. The modules are
+// built and installed with the programs, in a folder of their own beside bin/ (see modules.h),
+// and each names the version it was built for, so that a module left over from another
+// installation is refused, not called.
 #include <QByteArray>
 #include <QCoreApplication>
 
@@ -12,10 +14,10 @@
 #include <span>
 
 #include "capture/samples.h"
-#include "cli/diagram_view.h"
 #include "decode/sigrok_session.h"
+#include "export/diagram_view.h"
 
-namespace kvx::cli {
+namespace kvx {
 
 // Version comes first in each, where every version of a module keeps it.
 struct PngModule {
@@ -39,4 +41,4 @@ inline constexpr char kPngModuleEntry[] = "korvex_png_module";
 inline constexpr char kSrModuleFile[] = "korvex-sr.so";
 inline constexpr char kSrModuleEntry[] = "korvex_sr_module";
 
-}  // namespace kvx::cli
+}  // namespace kvx

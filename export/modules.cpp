@@ -1,4 +1,4 @@
-#include "cli/modules.h"
+#include "export/modules.h"
 
 #include <dlfcn.h>
 
@@ -8,7 +8,7 @@
 
 #include "app/app_info.h"
 
-namespace kvx::cli {
+namespace kvx {
 
 namespace {
 
@@ -64,4 +64,4 @@ const SrModule* LoadSrModule(std::string& error) {
   return Result<SrModule>(loaded, error);
 }
 
-}  // namespace kvx::cli
+}  // namespace kvx

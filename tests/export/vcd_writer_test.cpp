@@ -1,11 +1,11 @@
-#include "cli/vcd_writer.h"
+#include "export/vcd_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace kvx::cli {
+namespace kvx {
 namespace {
 
 struct TimescaleCase {
@@ -87,4 +87,4 @@ TEST(VcdText, EveryChannelChangingAtOnceStaysOnOneLine) {
 }
 
 }  // namespace
-}  // namespace kvx::cli
+}  // namespace kvx

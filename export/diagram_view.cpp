@@ -1,8 +1,8 @@
-#include "cli/diagram_view.h"
+#include "export/diagram_view.h"
 
 #include <algorithm>
 
-namespace kvx::cli {
+namespace kvx {
 
 std::int64_t DiagramPictureWidth(std::size_t sampleCount, const DiagramView& view) {
   if (view.Width > 0) return view.Width;
@@ -12,4 +12,4 @@ std::int64_t DiagramPictureWidth(std::size_t sampleCount, const DiagramView& vie
   return std::max<std::int64_t>(right - left, 0) * view.Zoom;
 }
 
-}  // namespace kvx::cli
+}  // namespace kvx

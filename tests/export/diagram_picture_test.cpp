@@ -1,6 +1,6 @@
 // The picture of a diagram: its size by range, zoom and screen height, its pixels, and that it
 // shows what the window shows for the same capture.
-#include "cli/diagram_picture.h"
+#include "export/diagram_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "view/diagram_geometry.h"
 #include "view/label_column.h"
 
-namespace kvx::cli {
+namespace kvx {
 namespace {
 
 TColor At(const QImage& image, int x, int y) { return FromPixel(image.pixel(x, y)); }
@@ -106,4 +106,4 @@ TEST(DiagramPicture, ShowsWhatTheWindowShowsForTheSameCapture) {
 }
 
 }  // namespace
-}  // namespace kvx::cli
+}  // namespace kvx

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kvx::cli {
+namespace kvx {
 
 inline constexpr std::int32_t kMinPictureScreenHeight = 600;  // the window's own minimum
 inline constexpr std::int32_t kMaxPictureScreenHeight = 2160;
@@ -26,4 +26,4 @@ struct DiagramView {
 // as in the window. From < To <= sampleCount.
 std::int64_t DiagramPictureWidth(std::size_t sampleCount, const DiagramView& view);
 
-}  // namespace kvx::cli
+}  // namespace kvx

@@ -1,9 +1,9 @@
-#include "cli/csv_writer.h"
+#include "export/csv_writer.h"
 
 #include <array>
 #include <charconv>
 
-namespace kvx::cli {
+namespace kvx {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::string CsvText(std::uint32_t periodNs, std::span<const Sample> samples, boo
   return text;
 }
 
-}  // namespace kvx::cli
+}  // namespace kvx

@@ -1,11 +1,11 @@
-// The module korvex-cli loads to draw a capture's PNG (export_modules.h).
+// The module korvex-cli and the window load to draw a capture's PNG (export_modules.h).
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 
 #include "app/app_info.h"
-#include "cli/diagram_picture.h"
-#include "cli/export_modules.h"
+#include "export/diagram_picture.h"
+#include "export/export_modules.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ QCoreApplication* MakeApplication(int& argc, char** argv) {
   return application;
 }
 
-bool RenderPng(std::span<const kvx::Sample> samples, const kvx::cli::DiagramView& view,
+bool RenderPng(std::span<const kvx::Sample> samples, const kvx::DiagramView& view,
                QByteArray& png) {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
-  const QImage picture = kvx::cli::RenderDiagramPicture(samples, view);
+  const QImage picture = kvx::RenderDiagramPicture(samples, view);
   QBuffer buffer(&png);
   return !picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
 }
@@ -40,4 +40,4 @@ bool RenderPng(std::span<const kvx::Sample> samples, const kvx::cli::DiagramView
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
-const kvx::cli::PngModule korvex_png_module{kvx::kVersion, MakeApplication, RenderPng};
+const kvx::PngModule korvex_png_module{kvx::kVersion, MakeApplication, RenderPng};

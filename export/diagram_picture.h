@@ -9,9 +9,9 @@
 #include <span>
 
 #include "capture/samples.h"
-#include "cli/diagram_view.h"
+#include "export/diagram_view.h"
 
-namespace kvx::cli {
+namespace kvx {
 
 // The picture: the label column, then DiagramPictureWidth pixels of diagram, as high as the
 // window's paint box for that screen (screen height - 105). Fitted into Width pixels, each
@@ -23,4 +23,4 @@ namespace kvx::cli {
 // kMaxDiagramPictureWidth.
 QImage RenderDiagramPicture(std::span<const Sample> samples, const DiagramView& view);
 
-}  // namespace kvx::cli
+}  // namespace kvx

@@ -1,4 +1,4 @@
-#include "cli/diagram_picture.h"
+#include "export/diagram_picture.h"
 
 #include <QFont>
 #include <QPainter>
@@ -14,7 +14,7 @@
 #include "view/label_column.h"
 #include "view/zoom.h"
 
-namespace kvx::cli {
+namespace kvx {
 
 namespace {
 
@@ -111,4 +111,4 @@ QImage RenderDiagramPicture(std::span<const Sample> samples, const DiagramView& 
   return image;
 }
 
-}  // namespace kvx::cli
+}  // namespace kvx

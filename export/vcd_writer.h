@@ -9,7 +9,7 @@
 
 #include "capture/samples.h"
 
-namespace kvx::cli {
+namespace kvx {
 
 // A time unit of the dump: Magnitude (1, 10 or 100) of Unit ("s", "ms", "us", "ns"), and how
 // many of them one sampling period is.
@@ -30,4 +30,4 @@ constexpr char VcdIdentifier(int k) { return static_cast<char>('!' + k); }
 // The whole dump, ending with a line break. N samples end at timestamp N x steps per sample.
 std::string VcdText(std::uint32_t periodNs, std::span<const Sample> samples);
 
-}  // namespace kvx::cli
+}  // namespace kvx

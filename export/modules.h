@@ -1,16 +1,17 @@
 #pragma once
 // Loading the export modules (export_modules.h). They sit in the folder KORVEX_MODULE_PATH names
-// relative to the folder of this program, as installed (bin/../lib/korvex/cli) and in the build
-// folder alike. Each is loaded at most once per run.
+// relative to the folder of the program, korvex-cli or korvex, which are installed side by side
+// (bin/../lib/korvex/cli) and built side by side. Each is loaded at most once per run, by
+// whichever thread asks first.
 #include <string>
 
-#include "cli/export_modules.h"
+#include "export/export_modules.h"
 
-namespace kvx::cli {
+namespace kvx {
 
 // The module, or null with `error` set to why it cannot be had (the loader's reason, naming the
 // file, or the version it was built for when that is not this program's).
 const PngModule* LoadPngModule(std::string& error);
 const SrModule* LoadSrModule(std::string& error);
 
-}  // namespace kvx::cli
+}  // namespace kvx
