@@ -114,7 +114,10 @@ ExportWindow::ExportWindow(FormView& view)
   buttons->addButton(close_, QDialogButtonBox::RejectRole);
   auto* form = new QFormLayout(this);
   form->addRow(QStringLiteral("&Format:"), format_);
-  form->addRow(QStringLiteral("F&ile:"), file);
+  // A row of a layout gets no buddy of its own: the label names the field it belongs to.
+  auto* fileLabel = new QLabel(QStringLiteral("F&ile:"));
+  fileLabel->setBuddy(fileName_);
+  form->addRow(fileLabel, file);
   form->addRow(QStringLiteral("CSV:"), changesOnly_);
   form->addRow(QStringLiteral("Picture:"), picture);
   form->addRow(status_);

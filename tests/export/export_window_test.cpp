@@ -180,6 +180,10 @@ TEST_F(ExportWindowTest, TheFormatIsTheOneChosenOrTheOneTheNameNames) {
   ASSERT_NE(w, nullptr);
   auto* format = Child<QComboBox>(w, "ExportFormat");
   auto* name = Child<QLineEdit>(w, "ExportFileName");
+  // A label's key leads to its field: none shows its '&' as a character.
+  for (const QLabel* label : w->findChildren<QLabel*>())
+    if (label->text().contains(u'&'))
+      EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
   format->setCurrentIndex(static_cast<int>(ExportFormat::Csv));
   EXPECT_EQ(name->text(), Path(QStringLiteral("run1.csv"))) << "the extension follows the type";
   QTest::keyClicks(name, QStringLiteral(".PNG"));
