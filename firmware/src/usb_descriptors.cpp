@@ -16,7 +16,7 @@ constexpr uint8_t kCdcDataClass = 0x0a;
 constexpr uint8_t kBulk = 2;
 constexpr uint8_t kInterrupt = 3;
 
-// The descriptors field by field, as the USB and CDC specifications name them; packed, they are
+// The descriptors field by field, named as in the USB 2.0 and CDC 1.2 standards; packed, they are
 // the bytes a host reads (the chip is little-endian, as USB is).
 struct [[gnu::packed]] DeviceDescriptor {
   uint8_t bLength = sizeof(DeviceDescriptor);
